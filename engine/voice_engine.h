@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/automation_object.h"
+#include "engine/text_list.h"
+
+/**
+ * VoiceEngine: the program's speech object. It owns one speech voice
+ * ("SAPI.SpVoice") in voiceObject and offers the window everything it asks of
+ * speech. Every operation reads voiceObject afresh, so once the voice has been
+ * replaced (ResetVoice) all later calls, also those of an operation still
+ * running, reach the new voice.
+ *
+ * No operation reports a failure: a missing voice or a failed call gives zero
+ * results, and the operations go on with them.
+ */
+class VoiceEngine {
+public:
+    /** An engine with an empty voice holder; Initialize creates the voice. */
+    VoiceEngine() = default;
+
+    /** A second engine holding the same voice object, with one more reference. */
+    VoiceEngine(const VoiceEngine& other);
+    VoiceEngine& operator=(const VoiceEngine&) = delete;
+
+    /** Releases the voice object. */
+    ~VoiceEngine();
+
+    /** Creates the voice from "SAPI.SpVoice"; the outcome is not looked at. */
+    void Initialize();
+
+    /** Empties @p list, then fills it with one description per installed voice, in the voices' order. */
+    void ListVoices(TextList& list);
+
+    /**
+     * Makes the first voice whose description equals @p description byte for
+     * byte (letter case and blanks count) the voice in use: 1. When none
+     * matches, the voice stays as it was: 0.
+     */
+    std::int32_t SelectVoice(std::string_view description);
+
+    /** Hands a rate (a slider position) to the voice; no range is checked. */
+    void SetRate(std::int32_t rate);
+
+    /** Hands a volume (a slider position) to the voice; no range is checked. */
+    void SetVolume(std::int32_t volume);
+
+    /**
+     * Replaces the voice by a new one with the speech service's defaults,
+     * which ends whatever the old one was speaking. When no new voice can be
+     * created, the old one stays and goes on speaking.
+     */
+    void ResetVoice();
+
+    /** Continues the voice's held output. */
+    void ResumeSpeech();
+
+    /** Holds the voice's output. */
+    void PauseSpeech();
+
+    AutomationObject voiceObject;
+};

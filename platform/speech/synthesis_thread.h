@@ -1,0 +1,55 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "voice_catalogue.h"
+
+/**
+ * The one thread that talks to espeak-ng.
+ *
+ * espeak-ng keeps one engine per process and is not reentrant, so every call
+ * into it runs here, one job after another, in the order the jobs were posted.
+ * Starting the thread also starts espeak-ng and reads its voice list, in the
+ * background, so the caller's own start-up goes on meanwhile.
+ */
+namespace speech {
+
+class SynthesisThread {
+public:
+    /** The process's synthesis thread, started on first use. */
+    static SynthesisThread& Instance();
+
+    /**
+     * The installed voices in the user's order (see OrderForLocale); waits for
+     * espeak-ng to have started. Empty when it could not start.
+     */
+    const std::vector<VoiceInfo>& Voices();
+
+    /** Queues @p job to run on the synthesis thread and returns at once. */
+    void Post(std::function<void()> job);
+
+    /** Runs queued jobs to the end, then ends the thread; the next use starts it anew. */
+    void Stop();
+
+    ~SynthesisThread();
+
+private:
+    SynthesisThread();
+    void EnsureRunning();  // requires mutex_ held
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+    std::shared_future<std::vector<VoiceInfo>> voices_;
+};
+
+}  // namespace speech

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/**
+ * The installed voices, as the speech service offers them.
+ */
+namespace speech {
+
+/** One language a voice speaks; a lower priority number means a better fit. */
+struct VoiceLanguage {
+    int priority;
+    std::string tag;  /**< lower-case, e.g. "en-us" */
+};
+
+struct VoiceInfo {
+    std::string name;        /**< what the user sees: the token's description */
+    std::string identifier;  /**< what the synthesizer loads, e.g. "gmw/en-US" */
+    std::vector<VoiceLanguage> languages;
+};
+
+/**
+ * The user's locale name from LC_ALL, LC_MESSAGES or LANG, the first that is
+ * set and not empty; "C" when none is.
+ */
+std::string UserLocale();
+
+/**
+ * Orders @p voices for a user of @p locale (e.g. "en_US.UTF-8"): the voice
+ * that fits the locale's language first, then all others by name.
+ *
+ * Chinese locales take "Chinese (Mandarin, latin as Pinyin)". Otherwise the
+ * fit is the voice listing the locale's "language-region" tag at the best
+ * priority, else its language alone; "C", "POSIX" and languages no voice
+ * speaks fall back to English ("en").
+ */
+std::vector<VoiceInfo> OrderForLocale(std::vector<VoiceInfo> voices, std::string_view locale);
+
+}  // namespace speech
