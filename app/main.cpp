@@ -1,0 +1,3 @@
+#include "app/tessavo_main.h"
+
+int main(int argc, char** argv) { return TessavoMain(argc, argv); }

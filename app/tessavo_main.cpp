@@ -1,0 +1,63 @@
+#include "app/tessavo_main.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "engine/the_engine.h"
+#include "platform/platform.h"
+#include "ui/main_window.h"
+#include "ui/window_loader.h"
+
+namespace {
+
+// Qt reports a window system it cannot reach as a fatal error and aborts.
+// While the application object comes up, its messages are held back: a fatal
+// one ends the program the way a window that cannot be created should, and
+// the others are passed on once the window system is there.
+QStringList heldMessages;
+QtMessageHandler passOn = nullptr;
+
+void HoldWindowSystemMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages << message;
+        return;
+    }
+    std::fputs("tessavo: cannot create the window: no display to open it on (is DISPLAY set?)\n", stderr);
+    PlatformUninitialize();
+    std::_Exit(-1);
+}
+
+void ChangeToProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) std::filesystem::current_path(program.parent_path(), error);
+}
+
+}  // namespace
+
+int TessavoMain(int argc, char** argv) {
+    PlatformInitialize();
+    ChangeToProgramFolder();
+    CreateTheEngine();
+
+    {
+        passOn = qInstallMessageHandler(HoldWindowSystemMessages);
+        QApplication application(argc, argv);
+        qInstallMessageHandler(passOn);
+        for (const QString& message : std::exchange(heldMessages, {})) qWarning().noquote() << message;
+
+        // The window lives through the whole loop; closing it only hides it.
+        const std::unique_ptr<MainWindow> window = LoadMainWindow();
+        QApplication::exec();
+    }
+
+    ReleaseEngine();
+    PlatformUninitialize();
+    return 0;
+}
