@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/tessavo_main.h"
+#include "engine/the_engine.h"
+#include "platform/automation/registry.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// What the program looked like from inside, seen by hooks that run while
+// TessavoMain is under way.
+struct Observed {
+    bool runtimeUpBeforeWindow = false;
+    bool engineBeforeWindow = false;
+    bool windowShown = false;
+    int voices = 0;
+    int formats = 0;
+};
+Observed observed;
+
+// Runs as the application object comes up: checks what start-up did before
+// the window, then closes the window as soon as it is shown.
+void WatchStartUp() {
+    observed.runtimeUpBeforeWindow = automation::IsInitialized();
+    observed.engineBeforeWindow = theEngine != nullptr;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<MainWindow*>(widget);
+            if (!window || !window->isVisible()) continue;
+            observed.windowShown = true;
+            observed.voices = window->组合框语音库列表->count();
+            observed.formats = window->组合框采样率列表->count();
+            poll->stop();
+            window->close();
+        }
+    });
+    poll->start(10);
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchStartUp)
+
+TEST(TessavoMainTest, RunsTheWindowAndTakesEverythingDownInOrder) {
+    QDir::setCurrent(QDir::rootPath());
+    char name[] = "tessavo";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(TessavoMain(1, argv), 0);
+
+    EXPECT_TRUE(observed.runtimeUpBeforeWindow);
+    EXPECT_TRUE(observed.engineBeforeWindow);
+    EXPECT_TRUE(observed.windowShown);
+    EXPECT_GT(observed.voices, 100) << "the installed espeak-ng voices";
+    EXPECT_EQ(observed.formats, 36);
+    EXPECT_EQ(theEngine, nullptr) << "ReleaseEngine ran";
+    EXPECT_FALSE(automation::IsInitialized()) << "the runtime went down last";
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path())
+        << "the current folder is the program's own";
+}
+
+TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") +
+                                TESSAVO_PROGRAM + " 2>&1 >/dev/null";
+    FILE* program = popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string output;
+    std::array<char, 256> buffer;
+    while (fgets(buffer.data(), buffer.size(), program)) output += buffer.data();
+    const int status = pclose(program);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(output, "tessavo: cannot create the window: no display to open it on (is DISPLAY set?)\n");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts the real program in a fresh Xvfb server, checks that its window is
+# shown at 469 x 488 in the middle of the screen with the Chinese texts
+# rendered, saves a screenshot, closes it with Esc and checks the exit code.
+set -euo pipefail
+program=$1
+out=$2
+mkdir -p "$out"
+export XDG_RUNTIME_DIR=$out LANG=zh_CN.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+read -r -t 10 number <&"$displayfd"
+export DISPLAY=:$number
+cleanup() { kill "$xvfb" 2>/dev/null || true; }
+trap cleanup EXIT
+
+"$program" >"$out/tessavo.log" 2>&1 &
+tessavo=$!
+
+title="Tessavo文本转语音"
+for _ in $(seq 100); do
+  xwininfo -name "$title" >"$out/xwininfo.txt" 2>/dev/null && break
+  sleep 0.1
+done
+field() { awk -F: -v key="$1" '$1 ~ key {gsub(/ /, "", $2); print $2}' "$out/xwininfo.txt"; }
+[ "$(field 'Width')" = 469 ] && [ "$(field 'Height')" = 488 ] || { echo "window size wrong:"; cat "$out/xwininfo.txt"; exit 1; }
+[ "$(field 'Absolute upper-left X')" = $(((1280 - 469) / 2)) ] || { echo "not centred"; cat "$out/xwininfo.txt"; exit 1; }
+[ "$(field 'Absolute upper-left Y')" = $(((800 - 488) / 2)) ] || { echo "not centred"; cat "$out/xwininfo.txt"; exit 1; }
+
+sleep 0.5
+import -window root -crop 469x488+405+156 "$out/tessavo-window.png"
+# A rendered window has its banner, its controls and anti-aliased text: many colours.
+colours=$(convert "$out/tessavo-window.png" -format '%k' info:)
+[ "$colours" -gt 200 ] || { echo "the window looks empty ($colours colours)"; exit 1; }
+echo "screenshot: $out/tessavo-window.png ($colours colours)"
+
+window=$(xdotool search --name "$title" | tail -n 1)
+xdotool windowfocus --sync "$window" key Escape
+for _ in $(seq 50); do kill -0 "$tessavo" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$tessavo" 2>/dev/null; then echo "Esc did not close the window"; kill "$tessavo"; exit 1; fi
+wait "$tessavo" && echo "closed by Esc, exit code 0"
