@@ -6,7 +6,7 @@ set -euo pipefail
 program=$1
 out=$2
 mkdir -p "$out"
-export XDG_RUNTIME_DIR=$out LANG=zh_CN.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$(mktemp -d) LANG=zh_CN.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
