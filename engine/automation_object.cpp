@@ -14,7 +14,7 @@ automation::Variant CallArgument::ToVariant() const {
     return std::visit(
         [](const auto& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::string>) return Variant::String(automation::Utf8ToUtf16(value));
+            if constexpr (std::is_same_v<T, std::string_view>) return Variant::String(automation::Utf8ToUtf16(value));
             else if constexpr (std::is_same_v<T, std::int32_t>) return Variant::Int32(value);
             else if constexpr (std::is_same_v<T, bool>) return Variant::Bool(value);
             else if constexpr (std::is_same_v<T, double>) return Variant::Double(value);
@@ -66,7 +66,7 @@ Status AutomationObject::Invoke(std::string_view member, Access access, CallArgu
     std::vector<Variant> passed(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         Variant& slot = passed[values.size() - 1 - i];
-        slot = entry->parameters[i].byReference ? Variant::Reference(&values[i]) : values[i];
+        slot = entry->parameters[i].byReference ? Variant::Reference(&values[i]) : std::move(values[i]);
     }
     automation::DispatchParameters parameters{passed};
     return automation::Invoke(*object_, id, entry->kind, parameters, result);

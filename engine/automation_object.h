@@ -26,11 +26,15 @@
  */
 class AutomationObject;
 
-/** One argument of a late-bound call: a text, a 32-bit integer, a Boolean, a double or an object. */
+/**
+ * One argument of a late-bound call: a text, a 32-bit integer, a Boolean, a
+ * double or an object. It refers to the caller's value, which must outlive
+ * the call (texts can be megabytes long and are not copied).
+ */
 class CallArgument {
 public:
-    CallArgument(std::string_view text) : value_(std::string(text)) {}
-    CallArgument(const char* text) : value_(std::string(text ? text : "")) {}
+    CallArgument(std::string_view text) : value_(text) {}
+    CallArgument(const char* text) : value_(std::string_view(text ? text : "")) {}
     CallArgument(std::int32_t number) : value_(number) {}
     CallArgument(bool flag) : value_(flag) {}
     CallArgument(double number) : value_(number) {}
@@ -40,7 +44,7 @@ public:
     automation::Variant ToVariant() const;
 
 private:
-    std::variant<std::string, std::int32_t, bool, double, const AutomationObject*> value_;
+    std::variant<std::string_view, std::int32_t, bool, double, const AutomationObject*> value_;
 };
 
 using CallArguments = std::initializer_list<CallArgument>;

@@ -46,6 +46,7 @@ Status Invoke(Object& object, MemberId id, InvokeKind kind, DispatchParameters& 
             if (!argument.IsReference() || argument.Type() != declared.type) return Status::TypeMismatch;
             continue;
         }
+        if (!argument.IsReference() && argument.Type() == declared.type) continue;
         Variant converted;
         if (Status s = ChangeType(argument, declared.type, &converted); !Succeeded(s)) return s;
         argument = std::move(converted);

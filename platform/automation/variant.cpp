@@ -78,6 +78,8 @@ std::int32_t Variant::AsInt32() const { return std::get<std::int32_t>(Value().va
 double Variant::AsDouble() const { return std::get<double>(Value().value_); }
 bool Variant::AsBool() const { return std::get<Boolean>(Value().value_).value; }
 const std::u16string& Variant::AsString() const { return std::get<std::u16string>(Value().value_); }
+std::u16string Variant::TakeString() { return std::move(std::get<std::u16string>(Value().value_)); }
+
 const Ref<Object>& Variant::AsObject() const { return std::get<Ref<automation::Object>>(Value().value_); }
 
 namespace {

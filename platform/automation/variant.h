@@ -52,6 +52,9 @@ public:
     const std::u16string& AsString() const;
     const Ref<automation::Object>& AsObject() const;
 
+    /** Moves the held (or referred-to) text out, leaving an empty one: for texts too large to copy. */
+    std::u16string TakeString();
+
 private:
     struct Boolean { bool value; };
     std::variant<std::monostate, std::int32_t, double, Boolean, std::u16string,

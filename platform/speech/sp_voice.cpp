@@ -14,7 +14,8 @@ using automation::Variant;
 using automation::VarType;
 
 namespace {
-enum : MemberId { kGetVoices = 1, kVoice, kRate, kVolume, kStatus, kPause, kResume };
+enum : MemberId { kGetVoices = 1, kVoice, kRate, kVolume, kStatus, kPause, kResume, kSpeak, kWaitUntilDone };
+constexpr std::int32_t kSpeakAsynchronously = 1;
 }
 
 const automation::TypeInfo& SpVoice::Type() const {
@@ -29,9 +30,17 @@ const automation::TypeInfo& SpVoice::Type() const {
         {u"Status", kStatus, InvokeKind::PropertyGet, {}, VarType::Object},
         {u"Pause", kPause, InvokeKind::Method, {}, VarType::Empty},
         {u"Resume", kResume, InvokeKind::Method, {}, VarType::Empty},
+        {u"Speak", kSpeak, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
+        {u"WaitUntilDone", kWaitUntilDone, InvokeKind::Method, {{VarType::Int32}}, VarType::Bool},
     });
     return type;
 }
+
+SpVoice::SpVoice() : player_(std::make_shared<VoicePlayer>()) {}
+
+SpVoice::~SpVoice() { player_->Abort(); }
+
+void SpVoice::ApplySettings() { player_->SetSettings({CurrentVoice().value_or(VoiceInfo{}), rate_, volume_}); }
 
 std::optional<VoiceInfo> SpVoice::CurrentVoice() const {
     if (chosenVoice_) return chosenVoice_;
@@ -53,6 +62,7 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
             auto* token = dynamic_cast<VoiceToken*>(argument().AsObject().get());
             if (!token) return Status::TypeMismatch;
             chosenVoice_ = token->Voice();
+            ApplySettings();
             return Status::Ok;
         }
         if (auto voice = CurrentVoice()) {
@@ -61,22 +71,41 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         }
         return Status::MemberFailed;
     case kRate:
-        if (put) rate_ = std::clamp(argument().AsInt32(), kMinimumRate, kMaximumRate);
-        else *result = Variant::Int32(rate_);
+        if (!put) return *result = Variant::Int32(rate_), Status::Ok;
+        rate_ = std::clamp(argument().AsInt32(), kMinimumRate, kMaximumRate);
+        ApplySettings();
         return Status::Ok;
     case kVolume:
-        if (put) volume_ = std::clamp(argument().AsInt32(), kMinimumVolume, kMaximumVolume);
-        else *result = Variant::Int32(volume_);
+        if (!put) return *result = Variant::Int32(volume_), Status::Ok;
+        volume_ = std::clamp(argument().AsInt32(), kMinimumVolume, kMaximumVolume);
+        ApplySettings();
         return Status::Ok;
     case kStatus:
-        *result = Variant::Object(automation::MakeRef<VoiceStatus>(StatusSnapshot{}));
+        *result = Variant::Object(automation::MakeRef<VoiceStatus>(player_->Status()));
         return Status::Ok;
     case kPause:
-        paused_ = true;
+        player_->Pause();
         return Status::Ok;
     case kResume:
-        paused_ = false;
+        player_->Resume();
         return Status::Ok;
+    case kSpeak: {
+        auto& arguments = parameters.reversedArguments;  // last first: [flags], text
+        if (arguments.empty()) return Status::BadArgumentCount;
+        const std::int32_t flags = arguments.size() > 1 ? arguments[0].AsInt32() : 0;
+        // The text is taken over, not copied: it may be many megabytes.
+        std::u16string text = arguments.back().TakeString();
+        ApplySettings();
+        if (!player_->Speak(std::move(text))) return Status::MemberFailed;
+        if (!(flags & kSpeakAsynchronously)) player_->WaitUntilDone(-1);
+        *result = Variant::Int32(++streams_);
+        return Status::Ok;
+    }
+    case kWaitUntilDone: {
+        if (parameters.reversedArguments.empty()) return Status::BadArgumentCount;
+        *result = Variant::Bool(player_->WaitUntilDone(parameters.reversedArguments[0].AsInt32()));
+        return Status::Ok;
+    }
     default:
         return Status::UnknownName;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/automation/object.h"
+#include "voice_player.h"
 #include "voice_settings.h"
 #include "voice_status.h"
 
@@ -15,17 +17,26 @@
  *   "Rate"        get / put, integer -10..10 (values beyond are clamped)
  *   "Volume"      get / put, integer 0..100 (values beyond are clamped)
  *   "Status"      get, a status snapshot (see voice_status.h)
- *   "Pause"       method: holds the voice's output
- *   "Resume"      method: continues it from where it was held
+ *   "Speak"       method (text, flags): queues the text and returns its
+ *                 stream number (1, 2, ...); with flag 1 (asynchronous) at
+ *                 once, otherwise once it has been spoken. Fails when there
+ *                 is no sound output at all.
+ *   "WaitUntilDone" method (milliseconds, -1: no limit): true once all that
+ *                 is queued has been spoken, false when the time ran out
+ *   "Pause"       method: holds the voice's output at once
+ *   "Resume"      method: continues it from the same sample
  *
  * A new voice speaks with the first installed voice in the user's order, at
- * rate 0 and volume 100.
+ * rate 0 and volume 100. Rate, volume and voice changed while it speaks
+ * apply from the next piece of speech. Releasing the last reference ends
+ * whatever it is speaking, at once.
  */
 namespace speech {
 
 class SpVoice final : public automation::Object {
 public:
-    SpVoice() = default;
+    SpVoice();
+    ~SpVoice() override;
 
     const automation::TypeInfo& Type() const override;
     automation::Status Invoke(automation::MemberId id, automation::InvokeKind kind,
@@ -34,11 +45,14 @@ public:
 private:
     /** The voice in use; the first installed one until a token is put. */
     std::optional<VoiceInfo> CurrentVoice() const;
+    /** Hands the current voice, rate and volume to the player, for the speech synthesized next. */
+    void ApplySettings();
 
     std::optional<VoiceInfo> chosenVoice_;
     int rate_ = 0;
     int volume_ = kMaximumVolume;
-    bool paused_ = false;
+    std::int32_t streams_ = 0;
+    std::shared_ptr<VoicePlayer> player_;
 };
 
 }  // namespace speech

@@ -1,5 +1,6 @@
 #include "speech_classes.h"
 
+#include "audio_output.h"
 #include "platform/automation/registry.h"
 #include "sp_voice.h"
 #include "synthesis_thread.h"
@@ -16,6 +17,9 @@ automation::Status RegisterSpeechClasses() {
     });
 }
 
-void ShutdownSpeechService() { SynthesisThread::Instance().Stop(); }
+void ShutdownSpeechService() {
+    SynthesisThread::Instance().Stop();
+    ShutdownAudio();
+}
 
 }  // namespace speech

@@ -3,12 +3,23 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace speech {
 
 namespace {
+
+// espeak-ng hands over this much speech at a time: small, so that the first
+// sound is ready within a few milliseconds.
+constexpr int kCallbackMilliseconds = 50;
+
+// How often sources that wait for their playback are looked at again.
+constexpr std::chrono::milliseconds kWaitingSourcePoll{20};
 
 // Starts espeak-ng for synchronous synthesis. A failure (no data folder, a
 // broken installation) leaves the service without voices, never the program
@@ -17,7 +28,7 @@ bool StartEspeak() {
     espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+    if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kCallbackMilliseconds, nullptr);
     if (status != ENS_OK) {
         char message[512];
         espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
@@ -77,6 +88,16 @@ void SynthesisThread::Post(std::function<void()> job) {
     wake_.notify_one();
 }
 
+void SynthesisThread::Add(std::weak_ptr<SynthesisSource> source) {
+    {
+        std::lock_guard lock(mutex_);
+        sources_.push_back(std::move(source));
+        sourceAdded_ = true;
+        EnsureRunning();
+    }
+    wake_.notify_one();
+}
+
 void SynthesisThread::Stop() {
     std::thread finished;
     {
@@ -95,16 +116,53 @@ void SynthesisThread::EnsureRunning() {
 }
 
 void SynthesisThread::Loop() {
+    pthread_setname_np(pthread_self(), "tessavo-synth");
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, with nothing left to do
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
+        // With sources that only wait (their output is far enough ahead),
+        // look again soon: their playback moves on without telling us.
+        const auto ready = [this] { return stopping_ || !jobs_.empty() || sourceAdded_; };
+        if (sources_.empty()) wake_.wait(lock, ready);
+        else wake_.wait_for(lock, kWaitingSourcePoll, ready);
+        sourceAdded_ = false;
+        if (!jobs_.empty()) {
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            continue;
+        }
+        if (stopping_) return;
         lock.unlock();
-        job();
+        while (SynthesizeRound()) {
+            std::lock_guard check(mutex_);
+            if (!jobs_.empty() || stopping_) break;
+        }
         lock.lock();
     }
+}
+
+bool SynthesisThread::SynthesizeRound() {
+    std::vector<std::weak_ptr<SynthesisSource>> sources;
+    {
+        std::lock_guard lock(mutex_);
+        sources = sources_;
+    }
+    bool synthesized = false;
+    std::vector<bool> finished(sources.size(), false);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::shared_ptr<SynthesisSource> source = sources[i].lock();
+        const auto step = source ? source->SynthesizeNext() : SynthesisSource::Step::Finished;
+        synthesized |= step == SynthesisSource::Step::Synthesized;
+        finished[i] = step == SynthesisSource::Step::Finished;
+    }
+    // Only this thread removes sources and Add only appends, so the round's
+    // sources are still the first ones; a source added again meanwhile stays.
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = sources.size(); i-- > 0;)
+        if (finished[i]) sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(i));
+    return synthesized;
 }
 
 }  // namespace speech

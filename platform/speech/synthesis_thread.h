@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +21,19 @@
  */
 namespace speech {
 
+/** Something that has speech to synthesize, a piece at a time (a speaking voice). */
+class SynthesisSource {
+public:
+    enum class Step { Synthesized, Waiting, Finished };
+    virtual ~SynthesisSource() = default;
+    /**
+     * Called on the synthesis thread: synthesizes the next piece if the source
+     * wants one now (Synthesized), or says it wants none yet (Waiting: its
+     * output is far enough ahead) or none any more (Finished).
+     */
+    virtual Step SynthesizeNext() = 0;
+};
+
 class SynthesisThread {
 public:
     /** The process's synthesis thread, started on first use. */
@@ -34,6 +48,13 @@ public:
     /** Queues @p job to run on the synthesis thread and returns at once. */
     void Post(std::function<void()> job);
 
+    /**
+     * Has the thread synthesize @p source's speech, a piece at a time, taking
+     * turns with every other source, until the source is finished or gone.
+     * A source that is waiting (a paused voice, say) holds up no other.
+     */
+    void Add(std::weak_ptr<SynthesisSource> source);
+
     /** Runs queued jobs to the end, then ends the thread; the next use starts it anew. */
     void Stop();
 
@@ -43,11 +64,15 @@ private:
     SynthesisThread();
     void EnsureRunning();  // requires mutex_ held
     void Loop();
+    /** Gives each source a turn; true when one of them synthesized something. */
+    bool SynthesizeRound();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    std::vector<std::weak_ptr<SynthesisSource>> sources_;
     bool stopping_ = false;
+    bool sourceAdded_ = false;
     std::thread thread_;
     std::shared_future<std::vector<VoiceInfo>> voices_;
 };

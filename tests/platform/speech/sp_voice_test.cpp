@@ -6,38 +6,19 @@
 #include "platform/automation/utf.h"
 #include "platform/platform.h"
 #include "platform/speech/synthesis_thread.h"
+#include "tests/support/late_bound.h"
 
 using namespace automation;
 
 namespace {
 
-// Calls @p name on @p object the way a late-bound caller does.
-Status Call(Object& object, const char16_t* name, InvokeKind kind, std::vector<Variant> reversed = {},
-            Variant* result = nullptr) {
-    MemberId id = 0;
-    if (Status s = object.Type().IdOfName(name, &id); !Succeeded(s)) return s;
-    DispatchParameters parameters{reversed};
-    Variant ignored;
-    return Invoke(object, id, kind, parameters, result ? result : &ignored);
-}
+using late_bound::Call;
+using late_bound::Description;
+using late_bound::Number;
 
 Ref<Object> Get(Object& object, const char16_t* name, std::vector<Variant> reversed = {},
                 InvokeKind kind = InvokeKind::PropertyGet) {
-    Variant result;
-    EXPECT_EQ(Call(object, name, kind, std::move(reversed), &result), Status::Ok) << Utf16ToUtf8(name);
-    return result.Type() == VarType::Object ? result.AsObject() : Ref<Object>();
-}
-
-std::int32_t Number(Object& object, const char16_t* name) {
-    Variant result;
-    EXPECT_EQ(Call(object, name, InvokeKind::PropertyGet, {}, &result), Status::Ok) << Utf16ToUtf8(name);
-    return result.AsInt32();
-}
-
-std::string Description(Object& token) {
-    Variant result;
-    EXPECT_EQ(Call(token, u"GetDescription", InvokeKind::Method, {}, &result), Status::Ok);
-    return Utf16ToUtf8(result.AsString());
+    return late_bound::Object(object, name, std::move(reversed), kind);
 }
 
 class SpVoiceTest : public ::testing::Test {

@@ -1,0 +1,59 @@
+#include "text_chunks.h"
+
+#include "platform/automation/utf.h"
+
+namespace speech {
+
+namespace {
+
+// A piece shorter than this is not cut at a weaker boundary than needed.
+constexpr std::size_t kMinChunkLength = 40;
+
+bool IsSentenceEnd(char16_t c) {
+    return c == u'.' || c == u'!' || c == u'?' || c == u'\n' || c == u'。' || c == u'！' || c == u'？' ||
+           c == u'；' || c == u';' || c == u'…';
+}
+
+bool IsClauseEnd(char16_t c) { return c == u',' || c == u'，' || c == u'、' || c == u':' || c == u'：'; }
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000'; }
+
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::size_t ChunkEnd(std::u16string_view text, std::size_t start) {
+    const std::size_t limit = start + kMaxChunkLength;
+    if (text.size() <= limit) return text.size();
+    // The latest boundary of the strongest kind that still leaves a piece of some length.
+    for (auto isBoundary : {IsSentenceEnd, IsClauseEnd, IsBlank}) {
+        for (std::size_t end = limit; end > start + kMinChunkLength; --end)
+            if (isBoundary(text[end - 1])) return end;
+    }
+    return IsLowSurrogate(text[limit]) ? limit - 1 : limit;
+}
+
+PreparedChunk PrepareChunk(std::u16string_view text, std::size_t start, std::size_t end) {
+    PreparedChunk chunk;
+    chunk.utf8.reserve((end - start) * 3);
+    chunk.offsets.reserve(end - start + 1);
+    std::u16string piece;
+    for (std::size_t i = start; i < end; ++i) {
+        const char16_t c = text[i];
+        const bool pairStart = c >= 0xD800 && c <= 0xDBFF && i + 1 < end && IsLowSurrogate(text[i + 1]);
+        chunk.offsets.push_back(static_cast<std::int32_t>(i));
+        if (pairStart) {
+            piece.assign({c, text[i + 1]});
+            ++i;
+        } else {
+            // Control characters would end or confuse the synthesizer's input.
+            const bool control = (c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F;
+            piece.assign(1, control ? u' ' : c);
+        }
+        chunk.utf8 += automation::Utf16ToUtf8(piece);
+    }
+    chunk.offsets.push_back(static_cast<std::int32_t>(end));
+    return chunk;
+}
+
+}  // namespace speech

@@ -1,0 +1,195 @@
+#include "voice_player.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "audio_output.h"
+#include "text_chunks.h"
+
+namespace speech {
+
+namespace {
+// Synthesis stays at most this far ahead of what has been heard (plus one piece).
+constexpr std::int64_t kAheadSamples = 2 * kSynthesisRate;
+// Played samples are dropped from the front of the buffer once there are this many.
+constexpr std::size_t kCompactAfterSamples = kSynthesisRate;
+}  // namespace
+
+// One text in the voice's queue. The text and nextPiece belong to the
+// synthesis thread; everything else is guarded by the player's mutex.
+struct VoicePlayer::Utterance {
+    std::u16string text;
+    std::size_t nextPiece = 0;
+    std::vector<std::int16_t> samples;  // synthesized, not yet played: samples[readPosition...]
+    std::size_t readPosition = 0;
+    std::int64_t synthesized = 0;       // samples synthesized since the start of the text
+    std::int64_t played = 0;            // samples handed to the device since the start
+    std::deque<WordMark> words;         // words not yet heard, their samples counted from the start
+    bool synthesisDone = false;
+};
+
+// Takes a piece's speech into its utterance while the piece is synthesized.
+class VoicePlayer::Collector final : public SynthesisSink {
+public:
+    Collector(VoicePlayer& player, Utterance& utterance, std::int64_t pieceStart)
+        : player_(player), utterance_(utterance), pieceStart_(pieceStart) {}
+
+    bool Accept(std::span<const std::int16_t> samples, std::span<const WordMark> words) override {
+        std::lock_guard lock(player_.mutex_);
+        if (player_.aborted_) return false;
+        utterance_.samples.insert(utterance_.samples.end(), samples.begin(), samples.end());
+        utterance_.synthesized += static_cast<std::int64_t>(samples.size());
+        for (WordMark word : words) {
+            word.sample += pieceStart_;
+            utterance_.words.push_back(word);
+        }
+        return true;
+    }
+
+private:
+    VoicePlayer& player_;
+    Utterance& utterance_;
+    std::int64_t pieceStart_;
+};
+
+VoicePlayer::~VoicePlayer() { Abort(); }
+
+bool VoicePlayer::Speak(std::u16string text) {
+    {
+        std::lock_guard lock(mutex_);
+        if (aborted_) return false;
+    }
+    if (!device_) {
+        device_ = OpenAudioDevice(&VoicePlayer::Fill, this);
+        if (!device_) return false;
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+    }
+    auto utterance = std::make_shared<Utterance>();
+    utterance->text = std::move(text);
+    utterance->synthesisDone = utterance->text.empty();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(utterance));
+    }
+    SynthesisThread::Instance().Add(weak_from_this());
+    return true;
+}
+
+void VoicePlayer::Pause() {
+    paused_ = true;
+    if (device_) SDL_PauseAudioDevice(device_, 1);
+}
+
+void VoicePlayer::Resume() {
+    paused_ = false;
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void VoicePlayer::SetSettings(const VoiceSettings& settings) {
+    std::lock_guard lock(mutex_);
+    settings_ = settings;
+}
+
+VoiceSettings VoicePlayer::Settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+StatusSnapshot VoicePlayer::Status() const {
+    std::lock_guard lock(mutex_);
+    return {queue_.empty() ? kRunningStateDone : kRunningStateSpeaking, wordPosition_, wordLength_};
+}
+
+bool VoicePlayer::WaitUntilDone(std::int32_t milliseconds) {
+    std::unique_lock lock(mutex_);
+    const auto done = [this] { return queue_.empty(); };
+    if (milliseconds < 0) {
+        finished_.wait(lock, done);
+        return true;
+    }
+    return finished_.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
+}
+
+void VoicePlayer::Abort() {
+    {
+        std::lock_guard lock(mutex_);
+        aborted_ = true;
+        queue_.clear();
+    }
+    finished_.notify_all();
+    // Closing waits for a running callback to return; it must not hold our mutex meanwhile.
+    CloseAudioDevice(std::exchange(device_, 0));
+}
+
+std::int64_t VoicePlayer::BufferedSamples() const {
+    std::int64_t buffered = 0;
+    for (const auto& utterance : queue_) buffered += utterance->synthesized - utterance->played;
+    return buffered;
+}
+
+VoicePlayer::Step VoicePlayer::SynthesizeNext() {
+    std::shared_ptr<Utterance> utterance;
+    VoiceSettings settings;
+    std::int64_t pieceStart = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto pending = std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
+        if (aborted_ || pending == queue_.end()) return Step::Finished;
+        if (BufferedSamples() >= kAheadSamples) return Step::Waiting;
+        utterance = *pending;
+        settings = settings_;
+        pieceStart = utterance->synthesized;
+    }
+    const std::size_t start = utterance->nextPiece;
+    const std::size_t end = ChunkEnd(utterance->text, start);
+    Collector collector(*this, *utterance, pieceStart);
+    SynthesizePiece(settings, utterance->text, start, end, collector);
+    utterance->nextPiece = end;
+    std::lock_guard lock(mutex_);
+    // A piece espeak-ng could not speak is skipped, not retried for ever.
+    if (end >= utterance->text.size()) utterance->synthesisDone = true;
+    return Step::Synthesized;
+}
+
+void SDLCALL VoicePlayer::Fill(void* player, Uint8* stream, int bytes) {
+    static_cast<VoicePlayer*>(player)->FillSamples(reinterpret_cast<std::int16_t*>(stream),
+                                                   static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
+    std::size_t filled = 0;
+    bool becameDone = false;
+    {
+        std::lock_guard lock(mutex_);
+        while (filled < count && !queue_.empty()) {
+            Utterance& utterance = *queue_.front();
+            const std::size_t available = utterance.samples.size() - utterance.readPosition;
+            const std::size_t take = std::min(available, count - filled);
+            std::copy_n(utterance.samples.begin() + static_cast<std::ptrdiff_t>(utterance.readPosition), take,
+                        out + filled);
+            utterance.readPosition += take;
+            utterance.played += static_cast<std::int64_t>(take);
+            filled += take;
+            // The word being heard is the last one whose speech has begun.
+            while (!utterance.words.empty() && utterance.words.front().sample <= utterance.played) {
+                wordPosition_ = utterance.words.front().position;
+                wordLength_ = utterance.words.front().length;
+                utterance.words.pop_front();
+            }
+            if (utterance.readPosition >= kCompactAfterSamples || utterance.readPosition == utterance.samples.size()) {
+                utterance.samples.erase(utterance.samples.begin(),
+                                        utterance.samples.begin() + static_cast<std::ptrdiff_t>(utterance.readPosition));
+                utterance.readPosition = 0;
+            }
+            if (utterance.samples.empty()) {
+                if (!utterance.synthesisDone) break;  // synthesis is behind: silence until it catches up
+                queue_.pop_front();
+                becameDone = queue_.empty();
+            }
+        }
+    }
+    std::fill(out + filled, out + count, std::int16_t{0});
+    if (becameDone) finished_.notify_all();
+}
+
+}  // namespace speech

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "espeak_synthesis.h"
+#include "synthesis_thread.h"
+#include "voice_settings.h"
+#include "voice_status.h"
+
+/**
+ * What one voice speaks to the sound card: its queue of texts, synthesized a
+ * piece at a time on the synthesis thread and played on its own SDL device.
+ *
+ * Three threads meet here: the UI thread (Speak, Pause, Resume, Status,
+ * settings, Abort), the synthesis thread (SynthesizeNext) and the device's
+ * audio thread (Fill). All shared state is behind one mutex, which is never
+ * held while calling into SDL: SDL holds its device lock while our callback
+ * runs, and the callback takes our mutex.
+ */
+namespace speech {
+
+class VoicePlayer final : public SynthesisSource, public std::enable_shared_from_this<VoicePlayer> {
+public:
+    VoicePlayer() = default;
+    ~VoicePlayer() override;
+    VoicePlayer(const VoicePlayer&) = delete;
+    VoicePlayer& operator=(const VoicePlayer&) = delete;
+
+    /**
+     * Queues @p text to be spoken after what is queued already and returns at
+     * once. Opens the voice's device on first use; false when there is no
+     * sound output at all (then nothing is queued).
+     */
+    bool Speak(std::u16string text);
+
+    /** Holds the output at once; Resume goes on from the same sample. Also before any speech. */
+    void Pause();
+    void Resume();
+
+    /** Settings for the speech synthesized from now on (the next piece). */
+    void SetSettings(const VoiceSettings& settings);
+    VoiceSettings Settings() const;
+
+    /** Done (nothing queued or playing) or speaking (also while paused), and the word being heard. */
+    StatusSnapshot Status() const;
+
+    /** Waits until everything queued has been played: true, or false after @p milliseconds (-1: no limit). */
+    bool WaitUntilDone(std::int32_t milliseconds);
+
+    /** Ends all speech at once: the synthesis in progress stops and the device closes. */
+    void Abort();
+
+    Step SynthesizeNext() override;
+
+private:
+    struct Utterance;
+    class Collector;
+
+    static void SDLCALL Fill(void* player, Uint8* stream, int bytes);
+    void FillSamples(std::int16_t* out, std::size_t count);
+    std::int64_t BufferedSamples() const;  // requires mutex_
+
+    mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    std::deque<std::shared_ptr<Utterance>> queue_;
+    VoiceSettings settings_;
+    bool aborted_ = false;
+    // The UI thread's own: the device and whether the user paused it.
+    SDL_AudioDeviceID device_ = 0;
+    bool paused_ = false;
+    std::int32_t wordPosition_ = 0;
+    std::int32_t wordLength_ = 0;
+};
+
+}  // namespace speech
