@@ -1,8 +1,32 @@
 #include "engine/voice_engine.h"
 
+#include <algorithm>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
 namespace {
+
 constexpr std::string_view kVoiceClass = "SAPI.SpVoice";
+constexpr std::int32_t kSpeakAsynchronously = 1;
+constexpr double kRunningStateDone = 1.0;
+// Two numbers read from the voice are the same when they differ by no more than this.
+constexpr double kTolerance = 1e-7;
+constexpr std::chrono::milliseconds kPollInterval{100};
+
+bool Differ(double a, double b) { return std::abs(a - b) > kTolerance; }
+
+// Truncates toward zero; numbers beyond the 32-bit range take its ends.
+std::int32_t Truncate(double number) {
+    if (std::isnan(number)) return 0;
+    const double limited = std::clamp(number, double(std::numeric_limits<std::int32_t>::min()),
+                                      double(std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(limited);
 }
+
+}  // namespace
 
 VoiceEngine::VoiceEngine(const VoiceEngine& other) { voiceObject.Copy(other.voiceObject); }
 
@@ -42,3 +66,35 @@ void VoiceEngine::ResetVoice() { voiceObject.Create(kVoiceClass); }
 void VoiceEngine::ResumeSpeech() { voiceObject.CallBool("Resume"); }
 
 void VoiceEngine::PauseSpeech() { voiceObject.CallBool("Pause"); }
+
+void VoiceEngine::SetEventDispatcher(std::function<void()> dispatch) { dispatchEvents_ = std::move(dispatch); }
+
+double VoiceEngine::ReadStatusNumber(std::string_view member) const {
+    return voiceObject.ReadObject("Status")->ReadNumber(member);
+}
+
+std::int32_t VoiceEngine::SpeakTracked(std::string_view text, const ProgressCallback& progress, bool reportWords) {
+    const std::int32_t result = voiceObject.CallBool("Speak", {text, kSpeakAsynchronously});
+    std::int32_t lastPosition = 0;
+    std::int32_t lastLength = 0;
+    for (;;) {
+        // voiceObject is read afresh each time: a stop or an export replaces the voice meanwhile.
+        auto status = voiceObject.ReadObject("Status");
+        if (status->IsEmpty()) break;  // no voice to wait for: it would never report that it is done
+        const double state = status->ReadNumber("RunningState");
+        status.reset();
+        if (!Differ(state, kRunningStateDone)) break;
+
+        bool changed = Differ(lastPosition, ReadStatusNumber("InputWordPosition"));
+        if (!changed) changed = Differ(lastLength, ReadStatusNumber("InputWordLength"));
+        if (changed) {
+            lastPosition = Truncate(ReadStatusNumber("InputWordPosition"));
+            lastLength = Truncate(ReadStatusNumber("InputWordLength"));
+            if (reportWords) progress(false, lastPosition, lastLength);
+        }
+        std::this_thread::sleep_for(kPollInterval);
+        if (dispatchEvents_) dispatchEvents_();
+    }
+    progress(true, lastPosition, lastLength);
+    return result;
+}

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "engine/automation_object.h"
 #include "engine/text_list.h"
+
+/** Told of the word being spoken: (finished, position, length); finished is true once, at the end. */
+using ProgressCallback = std::function<void(bool finished, std::int32_t position, std::int32_t length)>;
 
 /**
  * VoiceEngine: the program's speech object. It owns one speech voice
@@ -55,6 +59,22 @@ public:
      */
     void ResetVoice();
 
+    /**
+     * Reads @p text aloud and returns when the voice has finished: starts the
+     * voice without waiting, then polls its status every 100 ms, telling
+     * @p progress of each change of the word being spoken (only when
+     * @p reportWords) and dispatching the window's pending events between
+     * polls, so that any command, another read included, can run meanwhile.
+     * Ends when the voice reports it is done, or when its status can no
+     * longer be had at all (no voice); then @p progress is told once more,
+     * with finished true and the last word seen. Returns 1 when the voice
+     * took the text, else 0.
+     */
+    std::int32_t SpeakTracked(std::string_view text, const ProgressCallback& progress, bool reportWords);
+
+    /** What SpeakTracked calls between polls to let the window handle its pending events. */
+    void SetEventDispatcher(std::function<void()> dispatch);
+
     /** Continues the voice's held output. */
     void ResumeSpeech();
 
@@ -62,4 +82,10 @@ public:
     void PauseSpeech();
 
     AutomationObject voiceObject;
+
+private:
+    /** Reads one number from a status object of its own, released at once; 0 when there is none. */
+    double ReadStatusNumber(std::string_view member) const;
+
+    std::function<void()> dispatchEvents_;
 };

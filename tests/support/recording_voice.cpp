@@ -78,28 +78,41 @@ public:
 
 class FakeStatus final : public FakeObject {
 public:
-    explicit FakeStatus(RecordingVoiceService& service) : FakeObject(service, "Status") {}
+    FakeStatus(RecordingVoiceService& service, int voice) : FakeObject(service, "Status"), voice_(voice) {}
 
     const automation::TypeInfo& Type() const override {
         static const automation::TypeInfo type({
-            {u"RunningState", 1, InvokeKind::PropertyGet, {}, VarType::Int32},
-            {u"InputWordPosition", 2, InvokeKind::PropertyGet, {}, VarType::Int32},
-            {u"InputWordLength", 3, InvokeKind::PropertyGet, {}, VarType::Int32},
+            {u"RunningState", 1, InvokeKind::PropertyGet, {}, VarType::Double},
+            {u"InputWordPosition", 2, InvokeKind::PropertyGet, {}, VarType::Double},
+            {u"InputWordLength", 3, InvokeKind::PropertyGet, {}, VarType::Double},
         });
         return type;
     }
     Status Invoke(MemberId id, InvokeKind, automation::DispatchParameters&, Variant* result) override {
         static const char* const names[] = {"", "RunningState", "InputWordPosition", "InputWordLength"};
         if (Status s = Record(names[id]); !automation::Succeeded(s)) return s;
-        *result = Variant::Int32(id == 1 ? 1 : 0);
+        const std::vector<RecordingVoiceService::StatusStep>& script = service_.statusScripts[voice_];
+        std::size_t& reads = service_.statusReads[voice_];
+        if (id == 1) ++reads;
+        double values[] = {0, 1.0, 0, 0};  // unused, running state, word position, word length
+        if (!script.empty() && reads > 0) {
+            const auto& step = script[std::min(reads, script.size()) - 1];
+            values[1] = reads <= script.size() ? step.runningState : 1.0;
+            values[2] = step.wordPosition;
+            values[3] = step.wordLength;
+        }
+        *result = Variant::Double(values[id]);
         return Status::Ok;
     }
+
+private:
+    int voice_;
 };
 
 class FakeVoice final : public FakeObject {
 public:
     FakeVoice(RecordingVoiceService& service, int number)
-        : FakeObject(service, "SpVoice#" + std::to_string(number)) {}
+        : FakeObject(service, "SpVoice#" + std::to_string(number)), number_(number) {}
 
     const automation::TypeInfo& Type() const override {
         static const automation::TypeInfo type({
@@ -110,6 +123,7 @@ public:
             {u"Status", 5, InvokeKind::PropertyGet, {}, VarType::Object},
             {u"Pause", 6, InvokeKind::Method, {}, VarType::Empty},
             {u"Resume", 7, InvokeKind::Method, {}, VarType::Empty},
+            {u"Speak", 8, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
         });
         return type;
     }
@@ -129,13 +143,24 @@ public:
         case 4: return Record("Volume=" + std::to_string(arguments[0].AsInt32()));
         case 5:
             if (Status s = Record("Status"); !automation::Succeeded(s)) return s;
-            *result = Variant::Object(automation::MakeRef<FakeStatus>(service_));
+            *result = Variant::Object(automation::MakeRef<FakeStatus>(service_, number_));
             return Status::Ok;
         case 6: return Record("Pause");
         case 7: return Record("Resume");
+        case 8: {
+            const std::string text = automation::Utf16ToUtf8(arguments.back().AsString());
+            const std::string flags = arguments.size() > 1 ? "," + std::to_string(arguments[0].AsInt32()) : "";
+            if (Status s = Record("Speak(" + text + flags + ")"); !automation::Succeeded(s)) return s;
+            if (service_.speakResult == 0) return Status::MemberFailed;
+            *result = Variant::Int32(service_.speakResult);
+            return Status::Ok;
+        }
         }
         return Status::UnknownName;
     }
+
+private:
+    int number_;
 };
 
 }  // namespace
