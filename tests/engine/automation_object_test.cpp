@@ -45,7 +45,7 @@ TEST_F(AutomationObjectTest, AnEmptyHolderFailsEveryCallWithZeroValues) {
 
 TEST_F(AutomationObjectTest, CallsOfAnUnknownMemberOrWithTooManyArgumentsFail) {
     holder.Create("SAPI.SpVoice");
-    EXPECT_EQ(holder.CallBool("Speak"), 0);
+    EXPECT_EQ(holder.CallBool("Shout"), 0);
     EXPECT_EQ(holder.CallBool("Pause", {1}), 0);
     const auto voices = holder.CallObject("GetVoices");
     EXPECT_TRUE(voices->ReadObject("Item", {0, 1})->IsEmpty());

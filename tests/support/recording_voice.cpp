@@ -148,6 +148,7 @@ public:
         case 6: return Record("Pause");
         case 7: return Record("Resume");
         case 8: {
+            if (arguments.empty()) return Status::BadArgumentCount;
             const std::string text = automation::Utf16ToUtf8(arguments.back().AsString());
             const std::string flags = arguments.size() > 1 ? "," + std::to_string(arguments[0].AsInt32()) : "";
             if (Status s = Record("Speak(" + text + flags + ")"); !automation::Succeeded(s)) return s;
