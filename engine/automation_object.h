@@ -34,6 +34,7 @@ class AutomationObject;
 class CallArgument {
 public:
     CallArgument(std::string_view text) : value_(text) {}
+    CallArgument(const std::string& text) : value_(std::string_view(text)) {}
     CallArgument(const char* text) : value_(std::string_view(text ? text : "")) {}
     CallArgument(std::int32_t number) : value_(number) {}
     CallArgument(bool flag) : value_(flag) {}

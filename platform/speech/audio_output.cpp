@@ -9,9 +9,9 @@ namespace speech {
 
 namespace {
 
-// A device pulls this many samples at a time: about 46 ms, so that pause
+// A device pulls this many samples at a time: about 23 ms, so that pause
 // and stop are heard within one buffer.
-constexpr Uint16 kDeviceBufferSamples = 1024;
+constexpr Uint16 kDeviceBufferSamples = 512;
 
 bool audioStarted = false;
 

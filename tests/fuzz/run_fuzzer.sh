@@ -5,7 +5,7 @@
 set -uo pipefail
 fuzzer=$1 kept=$2 work=$3 seconds=${4:-60}
 mkdir -p "$work/corpus"
-"$fuzzer" "$work/corpus" "$kept" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
+"$fuzzer" "$work/corpus" "$kept" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
   -artifact_prefix="$work/" >"$work/fuzz.log" 2>&1
 status=$?
 runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$work/fuzz.log")

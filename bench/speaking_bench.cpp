@@ -1,0 +1,116 @@
+// Reading aloud through the program's own path (theEngine's voice, the
+// synthesis thread, the SDL device), measured from outside:
+//   latency: time from "Speak" to the first word being handed to the device,
+//            for a one-line text and for a 1 MB text (the median of several runs);
+//   soak:    peak memory of the whole process and CPU use while a 10 MB text
+//            is spoken for a while, CPU split into synthesis and everything else.
+// Run: SDL_AUDIODRIVER=dummy build/bench/speaking_bench [latency|soak] [seconds]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/voice_engine.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string TextOfSize(std::size_t bytes) {
+    const std::string sentence =
+        "The quick brown fox jumps over the lazy dog, and the dog does not mind at all. ";
+    std::string text;
+    text.reserve(bytes + sentence.size());
+    while (text.size() < bytes) text += sentence;
+    return text;
+}
+
+// Milliseconds from Speak until the voice reports the first word as heard.
+double TimeToFirstSound(const std::string& text) {
+    VoiceEngine engine;
+    engine.Initialize();
+    const Clock::time_point start = Clock::now();
+    engine.voiceObject.CallBool("Speak", {text, std::int32_t{1}});
+    while (engine.voiceObject.ReadObject("Status")->ReadNumber("InputWordLength") == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Latency() {
+    for (const auto& [name, bytes] : {std::pair{"one line", std::size_t{60}}, std::pair{"1 MB", std::size_t{1} << 20}}) {
+        const std::string text = TextOfSize(bytes);
+        std::vector<double> times;
+        for (int run = 0; run < 9; ++run) times.push_back(TimeToFirstSound(text));
+        std::sort(times.begin(), times.end());
+        std::printf("Speak to first sound, %s: median %.1f ms (min %.1f, max %.1f)\n", name, times[times.size() / 2],
+                    times.front(), times.back());
+    }
+}
+
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of the synthesis thread, found by its name.
+double SynthesisCpuSeconds() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "tessavo-synth") continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the ")" that ends the name: state is field 3, utime 14, stime 15.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14) ticks += std::stol(field);
+        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
+void Soak(int seconds) {
+    VoiceEngine engine;
+    engine.Initialize();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const Clock::time_point start = Clock::now();
+    {
+        const std::string text = TextOfSize(std::size_t{10} << 20);
+        engine.voiceObject.CallBool("Speak", {text, std::int32_t{1}});
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double synthesis = SynthesisCpuSeconds();
+    const double total = CpuSeconds(after) - CpuSeconds(before);
+    std::printf("speaking a 10 MB text for %.0f s: peak memory %.1f MB\n", wall, after.ru_maxrss / 1024.0);
+    std::printf("CPU: %.2f %% of one core in all, synthesis %.2f %%, everything else %.2f %%\n", 100 * total / wall,
+                100 * synthesis / wall, 100 * (total - synthesis) / wall);
+    engine.voiceObject.Clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PlatformInitialize();
+    const std::string mode = argc > 1 ? argv[1] : "latency";
+    if (mode == "soak") Soak(argc > 2 ? std::atoi(argv[2]) : 30);
+    else Latency();
+    PlatformUninitialize();
+    return 0;
+}
