@@ -15,11 +15,13 @@ constexpr std::int64_t kAheadSamples = 2 * kSynthesisRate;
 constexpr std::size_t kCompactAfterSamples = kSynthesisRate;
 }  // namespace
 
-// One text in the voice's queue. The text and nextPiece belong to the
-// synthesis thread; everything else is guarded by the player's mutex.
+// One text in the voice's queue. The text never changes once queued;
+// everything else is guarded by the player's mutex.
 struct VoicePlayer::Utterance {
     std::u16string text;
-    std::size_t nextPiece = 0;
+    std::size_t nextPiece = 0;          // where the next piece to synthesize starts
+    std::int32_t heardPosition = 0;     // where the word last heard starts
+    int generation = 0;                 // counts restarts: older synthesis is dropped
     std::vector<std::int16_t> samples;  // synthesized, not yet played: samples[readPosition...]
     std::size_t readPosition = 0;
     std::int64_t synthesized = 0;       // samples synthesized since the start of the text
@@ -31,12 +33,12 @@ struct VoicePlayer::Utterance {
 // Takes a piece's speech into its utterance while the piece is synthesized.
 class VoicePlayer::Collector final : public SynthesisSink {
 public:
-    Collector(VoicePlayer& player, Utterance& utterance, std::int64_t pieceStart)
-        : player_(player), utterance_(utterance), pieceStart_(pieceStart) {}
+    Collector(VoicePlayer& player, Utterance& utterance, std::int64_t pieceStart, int generation)
+        : player_(player), utterance_(utterance), pieceStart_(pieceStart), generation_(generation) {}
 
     bool Accept(std::span<const std::int16_t> samples, std::span<const WordMark> words) override {
         std::lock_guard lock(player_.mutex_);
-        if (player_.aborted_) return false;
+        if (player_.aborted_ || utterance_.generation != generation_) return false;
         utterance_.samples.insert(utterance_.samples.end(), samples.begin(), samples.end());
         utterance_.synthesized += static_cast<std::int64_t>(samples.size());
         for (WordMark word : words) {
@@ -50,7 +52,14 @@ private:
     VoicePlayer& player_;
     Utterance& utterance_;
     std::int64_t pieceStart_;
+    int generation_;
 };
+
+namespace {
+bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
+    return a.voice.identifier == b.voice.identifier && a.rate == b.rate && a.volume == b.volume;
+}
+}  // namespace
 
 VoicePlayer::~VoicePlayer() { Abort(); }
 
@@ -86,8 +95,34 @@ void VoicePlayer::Resume() {
 }
 
 void VoicePlayer::SetSettings(const VoiceSettings& settings) {
-    std::lock_guard lock(mutex_);
-    settings_ = settings;
+    {
+        std::lock_guard lock(mutex_);
+        if (SameSpeech(settings_, settings)) return;
+        settings_ = settings;
+        if (!Resynthesize()) return;
+    }
+    // The synthesis thread may have let this voice go once it had synthesized everything.
+    SynthesisThread::Instance().Add(weak_from_this());
+}
+
+bool VoicePlayer::Resynthesize() {
+    bool restarted = false;
+    bool front = true;
+    for (const auto& utterance : queue_) {
+        // The text being heard goes on from its current word, those after it from their start.
+        const std::size_t from = front ? static_cast<std::size_t>(utterance->heardPosition) : 0;
+        front = false;
+        if (utterance->nextPiece <= from) continue;  // nothing synthesized beyond that point yet
+        ++utterance->generation;
+        utterance->samples.clear();
+        utterance->readPosition = 0;
+        utterance->words.clear();
+        utterance->synthesized = utterance->played;
+        utterance->nextPiece = from;
+        utterance->synthesisDone = from >= utterance->text.size();
+        restarted = true;
+    }
+    return restarted;
 }
 
 VoiceSettings VoicePlayer::Settings() const {
@@ -131,6 +166,9 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
     std::shared_ptr<Utterance> utterance;
     VoiceSettings settings;
     std::int64_t pieceStart = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    int generation = 0;
     {
         std::lock_guard lock(mutex_);
         const auto pending = std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
@@ -139,15 +177,17 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
         utterance = *pending;
         settings = settings_;
         pieceStart = utterance->synthesized;
+        start = utterance->nextPiece;
+        end = ChunkEnd(utterance->text, start);
+        generation = utterance->generation;
+        utterance->nextPiece = end;
     }
-    const std::size_t start = utterance->nextPiece;
-    const std::size_t end = ChunkEnd(utterance->text, start);
-    Collector collector(*this, *utterance, pieceStart);
+    Collector collector(*this, *utterance, pieceStart, generation);
     SynthesizePiece(settings, utterance->text, start, end, collector);
-    utterance->nextPiece = end;
     std::lock_guard lock(mutex_);
-    // A piece espeak-ng could not speak is skipped, not retried for ever.
-    if (end >= utterance->text.size()) utterance->synthesisDone = true;
+    // A piece espeak-ng could not speak is passed over, not retried for ever. A
+    // restart meanwhile has set where synthesis goes on.
+    if (utterance->generation == generation && end >= utterance->text.size()) utterance->synthesisDone = true;
     return Step::Synthesized;
 }
 
@@ -172,7 +212,7 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
             filled += take;
             // The word being heard is the last one whose speech has begun.
             while (!utterance.words.empty() && utterance.words.front().sample <= utterance.played) {
-                wordPosition_ = utterance.words.front().position;
+                wordPosition_ = utterance.heardPosition = utterance.words.front().position;
                 wordLength_ = utterance.words.front().length;
                 utterance.words.pop_front();
             }

@@ -45,7 +45,11 @@ public:
     void Pause();
     void Resume();
 
-    /** Settings for the speech synthesized from now on (the next piece). */
+    /**
+     * Settings for the speech from now on. A change of voice, rate or volume
+     * while speaking is heard at once: what was synthesized ahead is dropped
+     * and speech goes on from the word being heard.
+     */
     void SetSettings(const VoiceSettings& settings);
     VoiceSettings Settings() const;
 
@@ -67,6 +71,8 @@ private:
     static void SDLCALL Fill(void* player, Uint8* stream, int bytes);
     void FillSamples(std::int16_t* out, std::size_t count);
     std::int64_t BufferedSamples() const;  // requires mutex_
+    /** Drops speech synthesized ahead, to be made anew with new settings; true if any was. Requires mutex_. */
+    bool Resynthesize();
 
     mutable std::mutex mutex_;
     std::condition_variable finished_;

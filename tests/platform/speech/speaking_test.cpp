@@ -131,6 +131,33 @@ TEST_F(SpeakingTest, RateAndVolumeReachTheSpeech) {
     EXPECT_NEAR(quiet.Rms() / normal.Rms(), 0.2, 0.08) << "volume 20 is a fifth of the amplitude";
 }
 
+TEST_F(SpeakingTest, RateAndVolumeChangedWhileSpeakingAreHeardAtOnce) {
+    const std::u16string text = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen.";
+    const Recording unchanged = SpeakAndRecord("unchanged", text);
+
+    Ref<Object> faster = NewVoice("faster");
+    ASSERT_EQ(Speak(*faster, text), Status::Ok);
+    std::this_thread::sleep_for(1000ms);
+    Put(*faster, u"Rate", 10);
+    EXPECT_TRUE(WaitUntilDone(*faster, 30000));
+    faster.reset();
+    const Recording sped = Recording::Read(files_.back());
+    // One second as before, then the rest three times as fast.
+    EXPECT_LT(sped.SoundSeconds(), 1.0 + (unchanged.SoundSeconds() - 1.0) * 0.6);
+
+    Ref<Object> quieter = NewVoice("quieter");
+    ASSERT_EQ(Speak(*quieter, text), Status::Ok);
+    std::this_thread::sleep_for(1000ms);
+    Put(*quieter, u"Volume", 10);
+    EXPECT_TRUE(WaitUntilDone(*quieter, 30000));
+    quieter.reset();
+    Recording quiet = Recording::Read(files_.back());
+    Recording start, end;
+    start.samples.assign(quiet.samples.begin(), quiet.samples.begin() + 20000);
+    end.samples.assign(quiet.samples.end() - 40000, quiet.samples.end());
+    EXPECT_LT(end.Rms(), start.Rms() * 0.3) << "the end is spoken at a tenth of the volume";
+}
+
 TEST_F(SpeakingTest, APauseHoldsSilenceAndResumeGoesOnFromTheSameSample) {
     Ref<Object> voice = NewVoice("pause");
     ASSERT_EQ(Speak(*voice, kLongText), Status::Ok);
