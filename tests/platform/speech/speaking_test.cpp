@@ -68,7 +68,10 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         ASSERT_EQ(PlatformInitialize(), Status::Ok);
     }
-    void TearDown() override { PlatformUninitialize(); }
+    void TearDown() override {
+        PlatformUninitialize();
+        for (const auto& file : files_) std::filesystem::remove(file);
+    }
 
     // A new voice whose playback is recorded into @p name.
     Ref<Object> NewVoice(const std::string& name) {
@@ -105,6 +108,18 @@ protected:
         return Recording::Read(files_.back());
     }
 
+    // Speaks @p text on a fresh voice, puts @p member to @p value after a second, and returns what was heard.
+    Recording SpeakChangingAfterASecond(const std::string& name, const std::u16string& text, const char16_t* member,
+                                        std::int32_t value) {
+        Ref<Object> voice = NewVoice(name);
+        EXPECT_EQ(Speak(*voice, text), Status::Ok);
+        std::this_thread::sleep_for(1000ms);
+        Put(*voice, member, value);
+        EXPECT_TRUE(WaitUntilDone(*voice, 30000));
+        voice.reset();
+        return Recording::Read(files_.back());
+    }
+
     std::vector<std::filesystem::path> files_;
 };
 
@@ -135,23 +150,11 @@ TEST_F(SpeakingTest, RateAndVolumeChangedWhileSpeakingAreHeardAtOnce) {
     const std::u16string text = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen.";
     const Recording unchanged = SpeakAndRecord("unchanged", text);
 
-    Ref<Object> faster = NewVoice("faster");
-    ASSERT_EQ(Speak(*faster, text), Status::Ok);
-    std::this_thread::sleep_for(1000ms);
-    Put(*faster, u"Rate", 10);
-    EXPECT_TRUE(WaitUntilDone(*faster, 30000));
-    faster.reset();
-    const Recording sped = Recording::Read(files_.back());
     // One second as before, then the rest three times as fast.
+    const Recording sped = SpeakChangingAfterASecond("faster", text, u"Rate", 10);
     EXPECT_LT(sped.SoundSeconds(), 1.0 + (unchanged.SoundSeconds() - 1.0) * 0.6);
 
-    Ref<Object> quieter = NewVoice("quieter");
-    ASSERT_EQ(Speak(*quieter, text), Status::Ok);
-    std::this_thread::sleep_for(1000ms);
-    Put(*quieter, u"Volume", 10);
-    EXPECT_TRUE(WaitUntilDone(*quieter, 30000));
-    quieter.reset();
-    Recording quiet = Recording::Read(files_.back());
+    const Recording quiet = SpeakChangingAfterASecond("quieter", text, u"Volume", 10);
     Recording start, end;
     start.samples.assign(quiet.samples.begin(), quiet.samples.begin() + 20000);
     end.samples.assign(quiet.samples.end() - 40000, quiet.samples.end());
