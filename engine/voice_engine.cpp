@@ -1,5 +1,7 @@
 #include "engine/voice_engine.h"
 
+#include "engine/the_engine.h"
+
 #include <algorithm>
 
 #include <chrono>
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::string_view kVoiceClass = "SAPI.SpVoice";
 constexpr std::int32_t kSpeakAsynchronously = 1;
+constexpr std::int32_t kCreateForWrite = 3;
+constexpr std::int32_t kNoTimeLimit = -1;
 constexpr double kRunningStateDone = 1.0;
 // Two numbers read from the voice are the same when they differ by no more than this.
 constexpr double kTolerance = 1e-7;
@@ -97,4 +101,27 @@ std::int32_t VoiceEngine::SpeakTracked(std::string_view text, const ProgressCall
     }
     progress(true, lastPosition, lastLength);
     return result;
+}
+
+void VoiceEngine::SetVoiceSettingsApplier(std::function<void()> apply) { applyVoiceSettings_ = std::move(apply); }
+
+std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text) {
+    AutomationObject stream;
+    AutomationObject format;
+    voiceObject.Create(kVoiceClass);  // ends whatever was being read
+    stream.Create("SAPI.SpFileStream");
+    if (applyVoiceSettings_) applyVoiceSettings_();
+    format.Create("SAPI.SpAudioFormat");
+    format.WriteProperty("Type", OutputFormatCode);
+    stream.WriteProperty("Format", format);
+    const std::int32_t opened = stream.CallBool("Open", {fileName, kCreateForWrite, false});
+    voiceObject.WriteProperty("AudioOutputStream", stream);
+    voiceObject.CallBool("Speak", {text, kSpeakAsynchronously});
+    voiceObject.CallBool("WaitUntilDone", {kNoTimeLimit});
+    const std::int32_t closed = stream.CallBool("Close");
+    voiceObject.Clear();
+    voiceObject.Create(kVoiceClass);  // a fresh voice for the sound card, with the defaults
+    stream.CallBool("Close");
+    // The file counts as written only when it was created and its first close completed it.
+    return opened && closed ? 1 : 0;
 }

@@ -75,6 +75,19 @@ public:
     /** What SpeakTracked calls between polls to let the window handle its pending events. */
     void SetEventDispatcher(std::function<void()> dispatch);
 
+    /**
+     * Speaks @p text into the WAV file @p fileName in the format OutputFormatCode
+     * names, with the window's rate, volume and voice, and returns when the file
+     * is written. The voice is replaced before (which ends any reading) and
+     * after (a fresh voice with the defaults). Returns 1 only when the file was
+     * created, fully written and closed; else 0 (an existing file is then left
+     * as it was). The window's events are not dispatched meanwhile.
+     */
+    std::int32_t ExportWave(std::string_view fileName, std::string_view text);
+
+    /** What ExportWave calls to hand the window's rate, volume and voice to the fresh voice. */
+    void SetVoiceSettingsApplier(std::function<void()> apply);
+
     /** Continues the voice's held output. */
     void ResumeSpeech();
 
@@ -88,4 +101,5 @@ private:
     double ReadStatusNumber(std::string_view member) const;
 
     std::function<void()> dispatchEvents_;
+    std::function<void()> applyVoiceSettings_;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /**
  * The window's one file dialog: settings kept between uses, shared by the
  * open and the save command. The chosen file name stays and is the next
- * dialog's initial name, whatever its kind.
+ * dialog's initial name, whatever its kind. Shown through the desktop
+ * (see desktop.h).
  */
 class FileDialog {
 public:
@@ -18,4 +20,17 @@ public:
     int filterIndex = 1;       /**< 1-based entry of the filter offered first */
     QString initialFolder;
     QString defaultExtension;
+
+    /**
+     * The filter as Qt's "description (patterns)" entries. Patterns match
+     * without regard to letter case: each is offered in lower and upper case,
+     * so "*.txt" also shows "X.TXT".
+     */
+    QStringList QtFilters() const;
+
+    /**
+     * The extension given to a name typed without one: the extension of the
+     * default extension setting's first "*.ext" pattern, or the setting itself.
+     */
+    QString DefaultSuffix() const;
 };

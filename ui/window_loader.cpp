@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "engine/the_engine.h"
+#include "ui/file_commands.h"
 #include "ui/main_window.h"
 #include "ui/reading_commands.h"
 #include "ui/startup.h"
@@ -10,8 +11,12 @@
 std::unique_ptr<MainWindow> LoadMainWindow() {
     auto window = std::make_unique<MainWindow>();
     ConnectReadingCommands(*window);
-    // Reading aloud keeps the window working by handling its events between polls.
+    ConnectFileCommands(*window);
+    // Reading aloud keeps the window working by handling its events between polls,
+    // and an export speaks with the window's rate, volume and voice.
     theEngine->SetEventDispatcher([] { QCoreApplication::processEvents(); });
+    MainWindow* shown = window.get();
+    theEngine->SetVoiceSettingsApplier([shown] { ApplyVoiceSettings(*shown); });
     OnMainWindowCreated(*window);
     window->CentreOnScreen();
     window->show();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "file_stream.h"
 #include "synthesis_thread.h"
 #include "voice_tokens.h"
 
@@ -14,7 +15,9 @@ using automation::Variant;
 using automation::VarType;
 
 namespace {
-enum : MemberId { kGetVoices = 1, kVoice, kRate, kVolume, kStatus, kPause, kResume, kSpeak, kWaitUntilDone };
+enum : MemberId {
+    kGetVoices = 1, kVoice, kRate, kVolume, kStatus, kPause, kResume, kSpeak, kWaitUntilDone, kAudioOutputStream
+};
 constexpr std::int32_t kSpeakAsynchronously = 1;
 }
 
@@ -32,6 +35,8 @@ const automation::TypeInfo& SpVoice::Type() const {
         {u"Resume", kResume, InvokeKind::Method, {}, VarType::Empty},
         {u"Speak", kSpeak, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
         {u"WaitUntilDone", kWaitUntilDone, InvokeKind::Method, {{VarType::Int32}}, VarType::Bool},
+        {u"AudioOutputStream", kAudioOutputStream, InvokeKind::PropertyPutRef, {{VarType::Object, true}},
+         VarType::Empty},
     });
     return type;
 }
@@ -99,6 +104,12 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         if (!player_->Speak(std::move(text))) return Status::MemberFailed;
         if (!(flags & kSpeakAsynchronously)) player_->WaitUntilDone(-1);
         *result = Variant::Int32(++streams_);
+        return Status::Ok;
+    }
+    case kAudioOutputStream: {
+        auto* stream = dynamic_cast<SpFileStream*>(argument().AsObject().get());
+        if (!stream) return Status::TypeMismatch;
+        player_->SetOutput(stream->Writer());
         return Status::Ok;
     }
     case kWaitUntilDone: {

@@ -23,6 +23,8 @@
  *                 is no sound output at all.
  *   "WaitUntilDone" method (milliseconds, -1: no limit): true once all that
  *                 is queued has been spoken, false when the time ran out
+ *   "AudioOutputStream" put by reference: an SpFileStream; later speech goes
+ *                 into its file, as fast as the engine goes (see file_stream.h)
  *   "Pause"       method: holds the voice's output at once
  *   "Resume"      method: continues it from the same sample
  *

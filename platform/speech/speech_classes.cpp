@@ -2,6 +2,7 @@
 
 #include "audio_output.h"
 #include "platform/automation/registry.h"
+#include "file_stream.h"
 #include "sp_voice.h"
 #include "synthesis_thread.h"
 
@@ -11,6 +12,14 @@ automation::Status RegisterSpeechClasses() {
     // Touching the synthesis thread now starts espeak-ng in the background,
     // while the caller goes on with its own start-up.
     SynthesisThread::Instance();
+    automation::RegisterClass(u"SAPI.SpFileStream", [](automation::Ref<automation::Object>* created) {
+        *created = automation::MakeRef<SpFileStream>();
+        return automation::Status::Ok;
+    });
+    automation::RegisterClass(u"SAPI.SpAudioFormat", [](automation::Ref<automation::Object>* created) {
+        *created = automation::MakeRef<SpAudioFormat>();
+        return automation::Status::Ok;
+    });
     return automation::RegisterClass(u"SAPI.SpVoice", [](automation::Ref<automation::Object>* created) {
         *created = automation::MakeRef<SpVoice>();
         return automation::Status::Ok;

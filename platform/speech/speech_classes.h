@@ -4,7 +4,8 @@
 
 /**
  * Registers the speech service's classes with the automation runtime:
- * "SAPI.SpVoice" (see sp_voice.h). Requires the runtime to be up.
+ * "SAPI.SpVoice" (see sp_voice.h), "SAPI.SpFileStream" and "SAPI.SpAudioFormat"
+ * (see file_stream.h). Requires the runtime to be up.
  */
 namespace speech {
 

@@ -37,15 +37,22 @@ public:
         : player_(player), utterance_(utterance), pieceStart_(pieceStart), generation_(generation) {}
 
     bool Accept(std::span<const std::int16_t> samples, std::span<const WordMark> words) override {
-        std::lock_guard lock(player_.mutex_);
-        if (player_.aborted_ || utterance_.generation != generation_) return false;
-        utterance_.samples.insert(utterance_.samples.end(), samples.begin(), samples.end());
-        utterance_.synthesized += static_cast<std::int64_t>(samples.size());
-        for (WordMark word : words) {
-            word.sample += pieceStart_;
-            utterance_.words.push_back(word);
+        std::shared_ptr<WaveWriter> file;
+        {
+            std::lock_guard lock(player_.mutex_);
+            if (player_.aborted_ || utterance_.generation != generation_) return false;
+            file = player_.file_;
+            if (!file) {
+                utterance_.samples.insert(utterance_.samples.end(), samples.begin(), samples.end());
+                utterance_.synthesized += static_cast<std::int64_t>(samples.size());
+                for (WordMark word : words) {
+                    word.sample += pieceStart_;
+                    utterance_.words.push_back(word);
+                }
+                return true;
+            }
         }
-        return true;
+        return file->Write(samples);  // a file that cannot be written stops the synthesis
     }
 
 private:
@@ -64,11 +71,14 @@ bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
 VoicePlayer::~VoicePlayer() { Abort(); }
 
 bool VoicePlayer::Speak(std::u16string text) {
+    bool toFile = false;
     {
         std::lock_guard lock(mutex_);
         if (aborted_) return false;
+        toFile = file_ != nullptr;
     }
-    if (!device_) {
+    if (toFile && text.empty()) return true;  // nothing to write, and no playback to wait for
+    if (!toFile && !device_) {
         device_ = OpenAudioDevice(&VoicePlayer::Fill, this);
         if (!device_) return false;
         SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
@@ -82,6 +92,11 @@ bool VoicePlayer::Speak(std::u16string text) {
     }
     SynthesisThread::Instance().Add(weak_from_this());
     return true;
+}
+
+void VoicePlayer::SetOutput(std::shared_ptr<WaveWriter> file) {
+    std::lock_guard lock(mutex_);
+    file_ = std::move(file);
 }
 
 void VoicePlayer::Pause() {
@@ -106,6 +121,7 @@ void VoicePlayer::SetSettings(const VoiceSettings& settings) {
 }
 
 bool VoicePlayer::Resynthesize() {
+    if (file_) return false;  // what is in a file stays there
     bool restarted = false;
     bool front = true;
     for (const auto& utterance : queue_) {
@@ -173,7 +189,7 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
         std::lock_guard lock(mutex_);
         const auto pending = std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
         if (aborted_ || pending == queue_.end()) return Step::Finished;
-        if (BufferedSamples() >= kAheadSamples) return Step::Waiting;
+        if (!file_ && BufferedSamples() >= kAheadSamples) return Step::Waiting;
         utterance = *pending;
         settings = settings_;
         pieceStart = utterance->synthesized;
@@ -184,10 +200,19 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
     }
     Collector collector(*this, *utterance, pieceStart, generation);
     SynthesizePiece(settings, utterance->text, start, end, collector);
-    std::lock_guard lock(mutex_);
-    // A piece espeak-ng could not speak is passed over, not retried for ever. A
-    // restart meanwhile has set where synthesis goes on.
-    if (utterance->generation == generation && end >= utterance->text.size()) utterance->synthesisDone = true;
+    bool becameDone = false;
+    {
+        std::lock_guard lock(mutex_);
+        // A piece espeak-ng could not speak is passed over, not retried for ever. A
+        // restart meanwhile has set where synthesis goes on.
+        if (utterance->generation == generation && end >= utterance->text.size()) utterance->synthesisDone = true;
+        // Speech into a file is done once it is written: nothing is left to be heard.
+        if (file_ && utterance->synthesisDone) {
+            std::erase(queue_, utterance);
+            becameDone = queue_.empty();
+        }
+    }
+    if (becameDone) finished_.notify_all();
     return Step::Synthesized;
 }
 

@@ -14,10 +14,12 @@
 #include "synthesis_thread.h"
 #include "voice_settings.h"
 #include "voice_status.h"
+#include "wave_writer.h"
 
 /**
- * What one voice speaks to the sound card: its queue of texts, synthesized a
- * piece at a time on the synthesis thread and played on its own SDL device.
+ * What one voice speaks, to the sound card or into a file: its queue of
+ * texts, synthesized a piece at a time on the synthesis thread and played on
+ * its own SDL device, or written to the file as fast as the engine goes.
  *
  * Three threads meet here: the UI thread (Speak, Pause, Resume, Status,
  * settings, Abort), the synthesis thread (SynthesizeNext) and the device's
@@ -40,6 +42,12 @@ public:
      * sound output at all (then nothing is queued).
      */
     bool Speak(std::u16string text);
+
+    /**
+     * Sends the speech of later texts into @p file instead of the sound card,
+     * synthesized as fast as the engine goes; nullptr goes back to the sound card.
+     */
+    void SetOutput(std::shared_ptr<WaveWriter> file);
 
     /** Holds the output at once; Resume goes on from the same sample. Also before any speech. */
     void Pause();
@@ -78,6 +86,7 @@ private:
     std::condition_variable finished_;
     std::deque<std::shared_ptr<Utterance>> queue_;
     VoiceSettings settings_;
+    std::shared_ptr<WaveWriter> file_;
     bool aborted_ = false;
     // The UI thread's own: the device and whether the user paused it.
     SDL_AudioDeviceID device_ = 0;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+/**
+ * The PCM formats a voice can speak into a file, by audio format type:
+ * 4..39 are the 36 formats, rate by rate (8000, 11025, 12000, 16000, 22050,
+ * 24000, 32000, 44100, 48000 Hz), 8 bit before 16 bit, mono before stereo:
+ * type = 4 + 4 × rate index + 2 × (16 bit) + (stereo). 0 (none assigned) and
+ * -1 (default) are the synthesizer's own 22050 Hz 16-bit mono.
+ */
+namespace speech {
+
+struct WaveFormat {
+    int rate;
+    int bits;
+    int channels;
+};
+
+/** The format of @p type, or nothing for a type that is none of the above. */
+std::optional<WaveFormat> WaveFormatOfType(int type);
+
+}  // namespace speech

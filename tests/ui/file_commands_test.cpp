@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/the_engine.h"
+#include "platform/automation/registry.h"
+#include "tests/support/recording_voice.h"
+#include "ui/desktop.h"
+#include "ui/file_commands.h"
+#include "ui/main_window.h"
+#include "ui/window_loader.h"
+
+namespace {
+
+// Answers the desktop's dialogs for the user and records what the window asked.
+struct ScriptedDesktop {
+    std::vector<QString> answers;  // file names to confirm, in order; an empty one cancels
+    std::vector<FileDialog> dialogsShown;
+    std::vector<std::tuple<QString, QString, QMessageBox::Icon, QString>> messages;  // with the caption meanwhile
+    std::vector<QUrl> pagesOpened;
+    MainWindow* window = nullptr;
+
+    void Install() {
+        TheDesktop().showFileDialog = [this](FileDialog& dialog, QWidget*) {
+            dialogsShown.push_back(dialog);
+            const QString answer = answers.empty() ? QString() : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            if (answer.isEmpty()) return false;
+            dialog.fileName = answer;
+            return true;
+        };
+        TheDesktop().showMessage = [this](const QString& title, const QString& text, QMessageBox::Icon icon) {
+            messages.emplace_back(title, text, icon, window->windowTitle());
+        };
+        TheDesktop().openUrl = [this](const QUrl& address) { pagesOpened.push_back(address); };
+    }
+};
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = TheDesktop();
+        automation::Initialize();
+        service.Register();
+        CreateTheEngine();
+        window = LoadMainWindow();
+        desktop.window = window.get();
+        desktop.Install();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        OutputFormatCode = 0;
+    }
+    void TearDown() override {
+        window.reset();
+        ReleaseEngine();
+        automation::Uninitialize();
+        TheDesktop() = saved;
+    }
+    QString File(const QString& name, const QByteArray& bytes) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    Desktop saved;
+    RecordingVoiceService service;
+    std::unique_ptr<MainWindow> window;
+    ScriptedDesktop desktop;
+    QTemporaryDir folder;
+};
+
+TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextUpToItsFirstZeroByte) {
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QString appended;
+    } table[] = {
+        {"plain text", "Hello", "Hello"},
+        {"UTF-8, taken as it is", "\xE4\xBD\xA0\xE5\xA5\xBD", QStringLiteral("你好")},
+        {"up to the first zero byte", QByteArray("\xFF\xFE" "A\0B\0", 6), QString::fromUtf8("\xFF\xFE" "A")},
+        {"an empty file", "", ""},
+    };
+    for (const Row& row : table) {
+        window->编辑框1->setPlainText("old ");
+        desktop.answers = {File("in.txt", row.bytes)};
+        QTest::mouseClick(window->按钮1, Qt::LeftButton);
+        EXPECT_EQ(window->编辑框1->toPlainText(), "old " + row.appended) << row.what;
+        EXPECT_EQ(window->编辑框1->textCursor().position(), window->编辑框1->toPlainText().size()) << row.what;
+    }
+    const FileDialog& shown = desktop.dialogsShown.back();
+    EXPECT_EQ(shown.kind, FileDialog::Kind::Open);
+    EXPECT_EQ(shown.filter, "文档txt|*.txt");
+    EXPECT_EQ(shown.QtFilters(), QStringList{"文档txt (*.txt *.TXT)"});
+}
+
+TEST_F(FileCommandsTest, OpeningTwiceAppendsTwiceAndUnreadableOrCancelledChangesNothing) {
+    const QString hello = File("hello.txt", "hello");
+    desktop.answers = {hello, hello, folder.path(), folder.filePath("missing.txt"), ""};
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(window->按钮1, Qt::LeftButton);
+    EXPECT_EQ(window->编辑框1->toPlainText(), "hellohello") << "a folder, a missing file and a cancel add nothing";
+}
+
+TEST_F(FileCommandsTest, TheNameChosenInOneDialogIsOfferedByTheNextOfEitherKind) {
+    const QString text = File("chosen.txt", "x");
+    const QString wave = folder.filePath("out.wav");
+    desktop.answers = {text, wave, ""};
+    QTest::mouseClick(window->按钮1, Qt::LeftButton);
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    QTest::mouseClick(window->按钮1, Qt::LeftButton);
+    ASSERT_EQ(desktop.dialogsShown.size(), 3u);
+    EXPECT_EQ(desktop.dialogsShown[1].fileName, text);
+    EXPECT_EQ(desktop.dialogsShown[1].kind, FileDialog::Kind::Save);
+    EXPECT_EQ(desktop.dialogsShown[1].DefaultSuffix(), "WAV");
+    EXPECT_EQ(desktop.dialogsShown[2].fileName, wave);
+    EXPECT_EQ(desktop.dialogsShown[2].defaultExtension, "声音文件（*.WAV）|*.WAV") << "it stays for the open dialog";
+}
+
+TEST_F(FileCommandsTest, PickingAFormatSetsItsCode) {
+    struct Row {
+        int index;
+        int code;
+    } table[] = {{0, 4}, {9, 13}, {35, 39}};
+    EXPECT_EQ(OutputFormatCode, 0);
+    for (const Row& row : table) {
+        window->组合框采样率列表->setCurrentIndex(row.index);
+        window->组合框采样率列表->setFocus();
+        emit window->组合框采样率列表->activated(row.index);
+        EXPECT_EQ(OutputFormatCode, row.code);
+        EXPECT_EQ(QApplication::focusWidget(), window->编辑框1);
+    }
+}
+
+TEST_F(FileCommandsTest, ExportShowsItsCaptionThenSuccessOrTheFailureWithTheFileName) {
+    // The recording voice cannot write files: the export fails, and says so.
+    const QString wave = folder.filePath("out.wav");
+    desktop.answers = {wave, ""};
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);  // cancelled: nothing at all
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0], std::make_tuple(QString("信息："), "导出失败：" + wave, QMessageBox::Warning,
+                                                  QString("正在转换 请稍等！")));
+    EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
+    EXPECT_FALSE(QFile::exists(wave));
+}
+
+TEST_F(FileCommandsTest, TheBannerAndTheDownloadLabelOpenTheirPages) {
+    QTest::mouseClick(window->图片框1, Qt::RightButton);
+    QTest::mousePress(window->图片框1, Qt::LeftButton, {}, {10, 10});
+    QTest::mouseRelease(window->图片框1, Qt::LeftButton, {}, {10, 10});
+    QTest::mouseClick(window->标签5, Qt::LeftButton);
+    EXPECT_EQ(desktop.pagesOpened, (std::vector<QUrl>{QUrl(kHomePageAddress), QUrl(kVoicesPageAddress)}));
+}
+
+}  // namespace

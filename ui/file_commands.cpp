@@ -1,0 +1,95 @@
+#include "ui/file_commands.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "engine/the_engine.h"
+#include "ui/desktop.h"
+#include "ui/main_window.h"
+
+namespace {
+
+const QString kTextFilter = QStringLiteral("文档txt|*.txt");
+const QString kWaveFilter = QStringLiteral("声音文件（*.WAV）|*.WAV");
+const QString kWindowCaption = QStringLiteral("Tessavo文本转语音");
+const QString kExportingCaption = QStringLiteral("正在转换 请稍等！");
+const QString kMessageTitle = QStringLiteral("信息：");
+
+// The bytes of a file up to its first zero byte; none when it cannot be read.
+QByteArray ReadTextBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = file.readAll();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0) bytes.truncate(zero);
+    return bytes;
+}
+
+// Opens a web page when the left mouse button is pressed on a control.
+class LinkOpener : public QObject {
+public:
+    LinkOpener(QWidget* control, const char* address) : QObject(control), address_(QString::fromLatin1(address)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            TheDesktop().openUrl(QUrl(address_));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString address_;
+};
+
+}  // namespace
+
+void OnOpenClicked(MainWindow& window) {
+    FileDialog& dialog = window.通用对话框1;
+    dialog.kind = FileDialog::Kind::Open;
+    dialog.filter = kTextFilter;
+    if (!TheDesktop().showFileDialog(dialog, &window)) return;
+    // The bytes are the system's 8-bit text (UTF-8 here), taken as they are.
+    const QString text = QString::fromUtf8(ReadTextBytes(dialog.fileName));
+    QPlainTextEdit* edit = window.编辑框1;
+    edit->moveCursor(QTextCursor::End);
+    edit->insertPlainText(text);
+    edit->ensureCursorVisible();
+}
+
+void OnExportClicked(MainWindow& window) {
+    FileDialog& dialog = window.通用对话框1;
+    dialog.kind = FileDialog::Kind::Save;
+    dialog.filter = kWaveFilter;
+    dialog.defaultExtension = kWaveFilter;
+    if (!TheDesktop().showFileDialog(dialog, &window)) return;
+    window.setWindowTitle(kExportingCaption);
+    const QString fileName = dialog.fileName;
+    const std::string text = window.编辑框1->toPlainText().toStdString();
+    if (theEngine->ExportWave(fileName.toStdString(), text) == 1)
+        TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功"), QMessageBox::NoIcon);
+    else
+        TheDesktop().showMessage(kMessageTitle, QStringLiteral("导出失败：") + fileName, QMessageBox::Warning);
+    window.setWindowTitle(kWindowCaption);
+}
+
+void OnFormatSelected(MainWindow& window) {
+    OutputFormatCode = window.组合框采样率列表->currentIndex() + 4;
+    window.编辑框1->setFocus();
+}
+
+void ConnectFileCommands(MainWindow& window) {
+    MainWindow* w = &window;
+    QObject::connect(window.按钮1, &QPushButton::clicked, w, [w] { OnOpenClicked(*w); });
+    QObject::connect(window.按钮输出wav, &QPushButton::clicked, w, [w] { OnExportClicked(*w); });
+    QObject::connect(window.组合框采样率列表, &QComboBox::activated, w, [w] { OnFormatSelected(*w); });
+    new LinkOpener(window.图片框1, kHomePageAddress);
+    new LinkOpener(window.标签5, kVoicesPageAddress);
+}
