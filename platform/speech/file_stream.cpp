@@ -1,15 +1,10 @@
 #include "file_stream.h"
 
+#include "member_table.h"
 #include "platform/automation/utf.h"
 #include "wave_format.h"
 
 namespace speech {
-
-using automation::InvokeKind;
-using automation::MemberId;
-using automation::Status;
-using automation::Variant;
-using automation::VarType;
 
 namespace {
 enum : MemberId { kType = 1 };

@@ -1,5 +1,6 @@
 #include "sp_voice.h"
 
+#include "member_table.h"
 #include <algorithm>
 
 #include "file_stream.h"
@@ -7,12 +8,6 @@
 #include "voice_tokens.h"
 
 namespace speech {
-
-using automation::InvokeKind;
-using automation::MemberId;
-using automation::Status;
-using automation::Variant;
-using automation::VarType;
 
 namespace {
 enum : MemberId {

@@ -1,12 +1,8 @@
 #include "voice_status.h"
 
-namespace speech {
+#include "member_table.h"
 
-using automation::InvokeKind;
-using automation::MemberId;
-using automation::Status;
-using automation::Variant;
-using automation::VarType;
+namespace speech {
 
 namespace {
 enum : MemberId { kRunningState = 1, kInputWordPosition, kInputWordLength };

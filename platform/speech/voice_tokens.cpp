@@ -1,14 +1,9 @@
 #include "voice_tokens.h"
 
+#include "member_table.h"
 #include "platform/automation/utf.h"
 
 namespace speech {
-
-using automation::InvokeKind;
-using automation::MemberId;
-using automation::Status;
-using automation::Variant;
-using automation::VarType;
 
 namespace {
 enum : MemberId { kGetDescription = 1, kCount = 1, kItem = 2 };
