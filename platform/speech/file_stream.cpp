@@ -1,8 +1,8 @@
 #include "file_stream.h"
 
-#include "member_table.h"
 #include "platform/automation/utf.h"
 #include "wave_format.h"
+#include "member_table.h"
 
 namespace speech {
 

@@ -1,11 +1,11 @@
 #include "sp_voice.h"
 
-#include "member_table.h"
 #include <algorithm>
 
 #include "file_stream.h"
 #include "synthesis_thread.h"
 #include "voice_tokens.h"
+#include "member_table.h"
 
 namespace speech {
 

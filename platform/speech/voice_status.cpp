@@ -1,5 +1,4 @@
 #include "voice_status.h"
-
 #include "member_table.h"
 
 namespace speech {

@@ -1,7 +1,7 @@
 #include "voice_tokens.h"
 
-#include "member_table.h"
 #include "platform/automation/utf.h"
+#include "member_table.h"
 
 namespace speech {
 
