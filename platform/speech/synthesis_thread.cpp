@@ -16,7 +16,7 @@ namespace {
 
 // espeak-ng hands over this much speech at a time: small, so that the first
 // sound is ready within a few milliseconds.
-constexpr int kCallbackMilliseconds = 50;
+constexpr int kCallbackMilliseconds = 100;
 
 // How often sources that wait for their playback are looked at again.
 constexpr std::chrono::milliseconds kWaitingSourcePoll{20};

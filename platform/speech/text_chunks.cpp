@@ -22,8 +22,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-std::size_t ChunkEnd(std::u16string_view text, std::size_t start) {
-    const std::size_t limit = start + kMaxChunkLength;
+std::size_t ChunkEnd(std::u16string_view text, std::size_t start, std::size_t maxLength) {
+    const std::size_t limit = start + maxLength;
     if (text.size() <= limit) return text.size();
     // The latest boundary of the strongest kind that still leaves a piece of some length.
     for (auto isBoundary : {IsSentenceEnd, IsClauseEnd, IsBlank}) {

@@ -13,11 +13,18 @@
  */
 namespace speech {
 
-/** The longest piece, in UTF-16 code units; pieces end at sentence, clause or word ends where they can. */
+/**
+ * The longest piece spoken to the sound card, in UTF-16 code units: short, so
+ * that synthesis stays close to what is heard. Pieces end at sentence, clause
+ * or word ends where they can.
+ */
 constexpr std::size_t kMaxChunkLength = 160;
 
+/** The longest piece spoken into a file: long, since every piece costs the synthesizer a start. */
+constexpr std::size_t kMaxFileChunkLength = 65536;
+
 /** The end of the piece of @p text that starts at @p start (start < end <= text.size()). */
-std::size_t ChunkEnd(std::u16string_view text, std::size_t start);
+std::size_t ChunkEnd(std::u16string_view text, std::size_t start, std::size_t maxLength = kMaxChunkLength);
 
 /** A piece as the synthesizer takes it. */
 struct PreparedChunk {

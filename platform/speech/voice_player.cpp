@@ -194,7 +194,7 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
         settings = settings_;
         pieceStart = utterance->synthesized;
         start = utterance->nextPiece;
-        end = ChunkEnd(utterance->text, start);
+        end = ChunkEnd(utterance->text, start, file_ ? kMaxFileChunkLength : kMaxChunkLength);
         generation = utterance->generation;
         utterance->nextPiece = end;
     }

@@ -59,9 +59,47 @@ struct WaveWriter::Impl {
     }
 };
 
-WaveWriter::WaveWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+namespace {
+// Blocks of speech (about 50 ms each) that may wait for the writer thread.
+constexpr std::size_t kMaxPendingBlocks = 64;
+}  // namespace
 
-WaveWriter::~WaveWriter() = default;
+WaveWriter::WaveWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    thread_ = std::thread([this] { Drain(); });
+}
+
+WaveWriter::~WaveWriter() { StopThread(); }
+
+void WaveWriter::StopThread() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WaveWriter::Drain() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || !pending_.empty(); });
+        if (pending_.empty()) return;  // closing, with everything written
+        std::vector<std::int16_t> block = std::move(pending_.front());
+        pending_.pop_front();
+        const bool skip = failed_;
+        lock.unlock();
+        changed_.notify_all();  // room for another block
+        Impl& w = *impl_;
+        if (!skip) {
+            w.input.resize(block.size());
+            for (std::size_t i = 0; i < block.size(); ++i) w.input[i] = block[i] / 32768.0f;
+            if (w.resampler) w.Resample(w.input.data(), w.input.size());
+            else w.WriteFrames(w.input.data(), w.input.size());
+        }
+        lock.lock();
+        failed_ = failed_ || w.failed;
+    }
+}
 
 std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path, WaveFormat format) {
     auto impl = std::make_unique<Impl>();
@@ -100,20 +138,24 @@ std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path
 }
 
 bool WaveWriter::Write(std::span<const std::int16_t> samples) {
-    std::lock_guard lock(mutex_);
-    Impl& w = *impl_;
-    if (w.failed || w.finished) return false;
-    w.input.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) w.input[i] = samples[i] / 32768.0f;
-    if (w.resampler) w.Resample(w.input.data(), w.input.size());
-    else w.WriteFrames(w.input.data(), w.input.size());
-    return !w.failed;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return pending_.size() < kMaxPendingBlocks || failed_ || closing_; });
+    if (failed_ || closing_) return false;
+    pending_.emplace_back(samples.begin(), samples.end());
+    lock.unlock();
+    changed_.notify_all();
+    return true;
 }
 
 bool WaveWriter::Finish() {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (finishCalled_) return false;
+        finishCalled_ = true;
+    }
+    StopThread();  // everything queued is written first
     Impl& w = *impl_;
-    if (w.finished || !w.file) return false;
+    if (!w.file) return false;
     if (w.resampler && !w.failed) w.Resample(nullptr, 0);
     if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
     if (sf_close(w.file) != 0) w.failed = true;

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <span>
 
 #include "wave_format.h"
@@ -16,7 +20,10 @@
  * The file is written beside its final name and put in place only once it is
  * complete, so an existing file is never lost to a failed export and a failed
  * one leaves nothing behind. A file beyond WAV's 4 GiB limit becomes RF64.
- * All calls may come from any thread; they are serialised inside.
+ *
+ * Resampling and writing run on a thread of the writer's own, beside the
+ * synthesis that feeds it; at most a few seconds of speech wait for it.
+ * Write may be called from any one thread at a time, Finish from any other.
  */
 namespace speech {
 
@@ -35,8 +42,17 @@ public:
 private:
     struct Impl;
     explicit WaveWriter(std::unique_ptr<Impl> impl);
+    void Drain();              // the writer thread
+    void StopThread();
+
     std::mutex mutex_;
-    std::unique_ptr<Impl> impl_;
+    std::condition_variable changed_;
+    std::deque<std::vector<std::int16_t>> pending_;
+    bool closing_ = false;
+    bool failed_ = false;
+    bool finishCalled_ = false;
+    std::thread thread_;
+    std::unique_ptr<Impl> impl_;  // the writer thread's while it runs
 };
 
 }  // namespace speech
