@@ -19,9 +19,6 @@ enum class Status {
     MemberFailed,        /**< the member ran and reported a failure of its own */
 };
 
-/** A short English name for a status, for diagnostics. */
-const char* StatusName(Status status);
-
 inline bool Succeeded(Status status) { return status == Status::Ok; }
 
 }  // namespace automation

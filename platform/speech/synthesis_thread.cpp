@@ -79,15 +79,6 @@ SynthesisThread::~SynthesisThread() { Stop(); }
 
 const std::vector<VoiceInfo>& SynthesisThread::Voices() { return voices_.get(); }
 
-void SynthesisThread::Post(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        EnsureRunning();
-    }
-    wake_.notify_one();
-}
-
 void SynthesisThread::Add(std::weak_ptr<SynthesisSource> source) {
     {
         std::lock_guard lock(mutex_);

@@ -15,9 +15,9 @@
  * The one thread that talks to espeak-ng.
  *
  * espeak-ng keeps one engine per process and is not reentrant, so every call
- * into it runs here, one job after another, in the order the jobs were posted.
- * Starting the thread also starts espeak-ng and reads its voice list, in the
- * background, so the caller's own start-up goes on meanwhile.
+ * into it runs here: first its start and the reading of its voice list (in
+ * the background, so the caller's own start-up goes on meanwhile), then the
+ * synthesis of every speaking voice, a piece at a time.
  */
 namespace speech {
 
@@ -44,9 +44,6 @@ public:
      * espeak-ng to have started. Empty when it could not start.
      */
     const std::vector<VoiceInfo>& Voices();
-
-    /** Queues @p job to run on the synthesis thread and returns at once. */
-    void Post(std::function<void()> job);
 
     /**
      * Has the thread synthesize @p source's speech, a piece at a time, taking

@@ -141,11 +141,6 @@ bool VoicePlayer::Resynthesize() {
     return restarted;
 }
 
-VoiceSettings VoicePlayer::Settings() const {
-    std::lock_guard lock(mutex_);
-    return settings_;
-}
-
 StatusSnapshot VoicePlayer::Status() const {
     std::lock_guard lock(mutex_);
     return {queue_.empty() ? kRunningStateDone : kRunningStateSpeaking, wordPosition_, wordLength_};

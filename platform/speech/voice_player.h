@@ -59,7 +59,6 @@ public:
      * and speech goes on from the word being heard.
      */
     void SetSettings(const VoiceSettings& settings);
-    VoiceSettings Settings() const;
 
     /** Done (nothing queued or playing) or speaking (also while paused), and the word being heard. */
     StatusSnapshot Status() const;
