@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // 5,000 English words, varied enough to read like text.
 std::string FiveThousandWords() {
-    const char* const words[] = {"the", "speech", "engine", "reads", "every", "sentence", "aloud", "while",
-                                 "a", "listener", "follows", "quietly", "and", "nothing", "is", "lost",
-                                 "between", "pages", "of", "this", "long", "story", "about", "voices"};
+    const char* const words[] = {"the",     "speech",   "engine",  "reads",   "every", "sentence", "aloud", "while",
+                                 "a",       "listener", "follows", "quietly", "and",   "nothing",  "is",    "lost",
+                                 "between", "pages",    "of",      "this",    "long",  "story",    "about", "voices"};
     std::string text;
     for (int i = 0; i < 5000; ++i) {
         text += words[(i * 7 + i / 24) % 24];

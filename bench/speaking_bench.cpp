@@ -27,8 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string TextOfSize(std::size_t bytes) {
-    const std::string sentence =
-        "The quick brown fox jumps over the lazy dog, and the dog does not mind at all. ";
+    const std::string sentence = "The quick brown fox jumps over the lazy dog, and the dog does not mind at all. ";
     std::string text;
     text.reserve(bytes + sentence.size());
     while (text.size() < bytes) text += sentence;
@@ -47,7 +46,8 @@ double TimeToFirstSound(const std::string& text) {
 }
 
 void Latency() {
-    for (const auto& [name, bytes] : {std::pair{"one line", std::size_t{60}}, std::pair{"1 MB", std::size_t{1} << 20}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"one line", std::size_t{60}}, std::pair{"1 MB", std::size_t{1} << 20}}) {
         const std::string text = TextOfSize(bytes);
         std::vector<double> times;
         for (int run = 0; run < 9; ++run) times.push_back(TimeToFirstSound(text));
@@ -109,8 +109,10 @@ void Soak(int seconds) {
 int main(int argc, char** argv) {
     PlatformInitialize();
     const std::string mode = argc > 1 ? argv[1] : "latency";
-    if (mode == "soak") Soak(argc > 2 ? std::atoi(argv[2]) : 30);
-    else Latency();
+    if (mode == "soak")
+        Soak(argc > 2 ? std::atoi(argv[2]) : 30);
+    else
+        Latency();
     PlatformUninitialize();
     return 0;
 }

@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(TimeOneStart(display, argv[1]));
     std::sort(times.begin(), times.end());
-    std::printf("start to window mapped over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", runs,
-                times.front(), times[times.size() / 2], times.back());
+    std::printf("start to window mapped over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", runs, times.front(),
+                times[times.size() / 2], times.back());
     XCloseDisplay(display);
     return 0;
 }

@@ -14,11 +14,16 @@ automation::Variant CallArgument::ToVariant() const {
     return std::visit(
         [](const auto& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::string_view>) return Variant::String(automation::Utf8ToUtf16(value));
-            else if constexpr (std::is_same_v<T, std::int32_t>) return Variant::Int32(value);
-            else if constexpr (std::is_same_v<T, bool>) return Variant::Bool(value);
-            else if constexpr (std::is_same_v<T, double>) return Variant::Double(value);
-            else return Variant::Object(value->Held());
+            if constexpr (std::is_same_v<T, std::string_view>)
+                return Variant::String(automation::Utf8ToUtf16(value));
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                return Variant::Int32(value);
+            else if constexpr (std::is_same_v<T, bool>)
+                return Variant::Bool(value);
+            else if constexpr (std::is_same_v<T, double>)
+                return Variant::Double(value);
+            else
+                return Variant::Object(value->Held());
         },
         value_);
 }
@@ -51,8 +56,7 @@ Status AutomationObject::Invoke(std::string_view member, Access access, CallArgu
                                 Variant* result) const {
     if (!object_) return Status::MemberFailed;
     automation::MemberId id = 0;
-    if (Status s = object_->Type().IdOfName(automation::Utf8ToUtf16(member), &id); !automation::Succeeded(s))
-        return s;
+    if (Status s = object_->Type().IdOfName(automation::Utf8ToUtf16(member), &id); !automation::Succeeded(s)) return s;
     const automation::MemberInfo* entry = EntryFor(object_->Type(), id, access == Access::Write);
     if (!entry) return Status::UnknownName;
     if (arguments.size() > entry->parameters.size()) return Status::BadArgumentCount;
@@ -88,13 +92,11 @@ std::unique_ptr<AutomationObject> AutomationObject::ResultObject(std::string_vie
     return holder;
 }
 
-std::unique_ptr<AutomationObject> AutomationObject::ReadObject(std::string_view member,
-                                                               CallArguments arguments) const {
+std::unique_ptr<AutomationObject> AutomationObject::ReadObject(std::string_view member, CallArguments arguments) const {
     return ResultObject(member, arguments);
 }
 
-std::unique_ptr<AutomationObject> AutomationObject::CallObject(std::string_view member,
-                                                               CallArguments arguments) const {
+std::unique_ptr<AutomationObject> AutomationObject::CallObject(std::string_view member, CallArguments arguments) const {
     return ResultObject(member, arguments);
 }
 

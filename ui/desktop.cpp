@@ -34,6 +34,7 @@ void ShowQtMessage(const QString& title, const QString& text, QMessageBox::Icon 
 }  // namespace
 
 Desktop& TheDesktop() {
-    static Desktop desktop{ShowQtFileDialog, ShowQtMessage, [](const QUrl& address) { QDesktopServices::openUrl(address); }};
+    static Desktop desktop{ShowQtFileDialog, ShowQtMessage,
+                           [](const QUrl& address) { QDesktopServices::openUrl(address); }};
     return desktop;
 }

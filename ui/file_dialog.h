@@ -14,10 +14,10 @@ public:
     enum class Kind { Open, Save };
 
     Kind kind = Kind::Open;
-    QString title;             /**< empty: the platform's title for the kind */
-    QString fileName;          /**< the full path last chosen */
-    QString filter;            /**< "description|pattern|description|pattern..." */
-    int filterIndex = 1;       /**< 1-based entry of the filter offered first */
+    QString title;       /**< empty: the platform's title for the kind */
+    QString fileName;    /**< the full path last chosen */
+    QString filter;      /**< "description|pattern|description|pattern..." */
+    int filterIndex = 1; /**< 1-based entry of the filter offered first */
     QString initialFolder;
     QString defaultExtension;
 

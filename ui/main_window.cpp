@@ -118,15 +118,15 @@ MainWindow::MainWindow()
 
 void MainWindow::StackInCreationOrder() {
     // A control lies above those created after it.
-    const QWidgetList controls = {标签5, 标签3, 按钮朗读, 按钮暂停, 按钮停止, 按钮输出wav,
-                                  组合框语音库列表, 标签4, 组合框采样率列表, 标签1, 滑块条语速,
-                                  标签2, 滑块条音量, 按钮1, 编辑框1, 图片框1};
+    const QWidgetList controls = {
+        标签5, 标签3,      按钮朗读, 按钮暂停,   按钮停止, 按钮输出wav, 组合框语音库列表, 标签4, 组合框采样率列表,
+        标签1, 滑块条语速, 标签2,    滑块条音量, 按钮1,    编辑框1,     图片框1};
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->raise();
 }
 
 void MainWindow::SetTabOrder() {
-    const QWidgetList order = {编辑框1, 按钮1, 滑块条音量, 滑块条语速, 组合框采样率列表,
-                               组合框语音库列表, 按钮输出wav, 按钮停止, 按钮暂停, 按钮朗读};
+    const QWidgetList order = {编辑框1,          按钮1,       滑块条音量, 滑块条语速, 组合框采样率列表,
+                               组合框语音库列表, 按钮输出wav, 按钮停止,   按钮暂停,   按钮朗读};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

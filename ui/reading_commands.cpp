@@ -22,7 +22,8 @@ void OnReadClicked(MainWindow& window) {
     window.编辑框1->setFocus();
     const std::string text = window.编辑框1->toPlainText().toStdString();
     // The window shows no progress: the words are tracked, and let go.
-    theEngine->SpeakTracked(text, [](bool, std::int32_t, std::int32_t) {}, true);
+    theEngine->SpeakTracked(
+        text, [](bool, std::int32_t, std::int32_t) {}, true);
 }
 
 void OnPauseClicked(MainWindow& window) {

@@ -14,10 +14,14 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(const Ref& other) : object_(other.object_) { if (object_) object_->AddRef(); }
+    Ref(const Ref& other) : object_(other.object_) {
+        if (object_) object_->AddRef();
+    }
     Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     template <class U>
-    Ref(const Ref<U>& other) : object_(other.get()) { if (object_) object_->AddRef(); }
+    Ref(const Ref<U>& other) : object_(other.get()) {
+        if (object_) object_->AddRef();
+    }
     template <class U>
     Ref(Ref<U>&& other) noexcept : object_(other.Detach()) {}
     ~Ref() { reset(); }
@@ -28,7 +32,11 @@ public:
     }
 
     /** Takes over a reference the caller already owns (a new object's first one). */
-    static Ref Adopt(T* object) { Ref ref; ref.object_ = object; return ref; }
+    static Ref Adopt(T* object) {
+        Ref ref;
+        ref.object_ = object;
+        return ref;
+    }
 
     /** Adds a reference of its own to @p object. */
     static Ref Share(T* object) {
@@ -36,7 +44,9 @@ public:
         return Adopt(object);
     }
 
-    void reset() { if (T* old = std::exchange(object_, nullptr)) old->Release(); }
+    void reset() {
+        if (T* old = std::exchange(object_, nullptr)) old->Release();
+    }
 
     /** Gives up the reference without releasing it. */
     T* Detach() { return std::exchange(object_, nullptr); }

@@ -64,12 +64,18 @@ VarType Variant::Type() const {
     return std::visit(
         [](const auto& held) {
             using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) return VarType::Int32;
-            else if constexpr (std::is_same_v<T, double>) return VarType::Double;
-            else if constexpr (std::is_same_v<T, Boolean>) return VarType::Bool;
-            else if constexpr (std::is_same_v<T, std::u16string>) return VarType::String;
-            else if constexpr (std::is_same_v<T, Ref<automation::Object>>) return VarType::Object;
-            else return VarType::Empty;
+            if constexpr (std::is_same_v<T, std::int32_t>)
+                return VarType::Int32;
+            else if constexpr (std::is_same_v<T, double>)
+                return VarType::Double;
+            else if constexpr (std::is_same_v<T, Boolean>)
+                return VarType::Bool;
+            else if constexpr (std::is_same_v<T, std::u16string>)
+                return VarType::String;
+            else if constexpr (std::is_same_v<T, Ref<automation::Object>>)
+                return VarType::Object;
+            else
+                return VarType::Empty;
         },
         v.value_);
 }
@@ -141,9 +147,7 @@ Status ChangeType(const Variant& source, VarType to, Variant* out) {
     }
     double number = 0;
     switch (to) {
-    case VarType::Empty:
-        *out = Variant();
-        return Status::Ok;
+    case VarType::Empty: *out = Variant(); return Status::Ok;
     case VarType::Double:
         if (Status s = AsNumber(value, &number); !Succeeded(s)) return s;
         *out = Variant::Double(number);
@@ -171,8 +175,7 @@ Status ChangeType(const Variant& source, VarType to, Variant* out) {
         case VarType::Bool: *out = Variant::String(value.AsBool() ? u"True" : u"False"); return Status::Ok;
         default: return Status::TypeMismatch;
         }
-    case VarType::Object:
-        return Status::TypeMismatch;
+    case VarType::Object: return Status::TypeMismatch;
     }
     return Status::TypeMismatch;
 }

@@ -56,9 +56,10 @@ public:
     std::u16string TakeString();
 
 private:
-    struct Boolean { bool value; };
-    std::variant<std::monostate, std::int32_t, double, Boolean, std::u16string,
-                 Ref<automation::Object>, Variant*>
+    struct Boolean {
+        bool value;
+    };
+    std::variant<std::monostate, std::int32_t, double, Boolean, std::u16string, Ref<automation::Object>, Variant*>
         value_;
 };
 

@@ -18,7 +18,7 @@ constexpr int kSynthesisRate = 22050;
 
 /** A word being heard from a sample on: where it stands in the spoken text (UTF-16 code units). */
 struct WordMark {
-    std::int64_t sample;  /**< counted from the start of the piece's speech */
+    std::int64_t sample; /**< counted from the start of the piece's speech */
     std::int32_t position;
     std::int32_t length;
 };

@@ -41,8 +41,7 @@ const automation::TypeInfo& SpFileStream::Type() const {
     return type;
 }
 
-Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchParameters& parameters,
-                            Variant* result) {
+Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchParameters& parameters, Variant* result) {
     auto& arguments = parameters.reversedArguments;  // last first
     switch (id) {
     case kFormat:
@@ -62,11 +61,8 @@ Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchPa
         *result = Variant::Bool(true);
         return Status::Ok;
     }
-    case kClose:
-        *result = Variant::Bool(writer_ && writer_->Finish());
-        return Status::Ok;
-    default:
-        return Status::UnknownName;
+    case kClose: *result = Variant::Bool(writer_ && writer_->Finish()); return Status::Ok;
+    default: return Status::UnknownName;
     }
 }
 

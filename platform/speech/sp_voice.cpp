@@ -11,10 +11,19 @@ namespace speech {
 
 namespace {
 enum : MemberId {
-    kGetVoices = 1, kVoice, kRate, kVolume, kStatus, kPause, kResume, kSpeak, kWaitUntilDone, kAudioOutputStream
+    kGetVoices = 1,
+    kVoice,
+    kRate,
+    kVolume,
+    kStatus,
+    kPause,
+    kResume,
+    kSpeak,
+    kWaitUntilDone,
+    kAudioOutputStream
 };
 constexpr std::int32_t kSpeakAsynchronously = 1;
-}
+}  // namespace
 
 const automation::TypeInfo& SpVoice::Type() const {
     static const automation::TypeInfo type({
@@ -30,7 +39,10 @@ const automation::TypeInfo& SpVoice::Type() const {
         {u"Resume", kResume, InvokeKind::Method, {}, VarType::Empty},
         {u"Speak", kSpeak, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
         {u"WaitUntilDone", kWaitUntilDone, InvokeKind::Method, {{VarType::Int32}}, VarType::Bool},
-        {u"AudioOutputStream", kAudioOutputStream, InvokeKind::PropertyPutRef, {{VarType::Object, true}},
+        {u"AudioOutputStream",
+         kAudioOutputStream,
+         InvokeKind::PropertyPutRef,
+         {{VarType::Object, true}},
          VarType::Empty},
     });
     return type;
@@ -80,15 +92,9 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         volume_ = std::clamp(argument().AsInt32(), kMinimumVolume, kMaximumVolume);
         ApplySettings();
         return Status::Ok;
-    case kStatus:
-        *result = Variant::Object(automation::MakeRef<VoiceStatus>(player_->Status()));
-        return Status::Ok;
-    case kPause:
-        player_->Pause();
-        return Status::Ok;
-    case kResume:
-        player_->Resume();
-        return Status::Ok;
+    case kStatus: *result = Variant::Object(automation::MakeRef<VoiceStatus>(player_->Status())); return Status::Ok;
+    case kPause: player_->Pause(); return Status::Ok;
+    case kResume: player_->Resume(); return Status::Ok;
     case kSpeak: {
         auto& arguments = parameters.reversedArguments;  // last first: [flags], text
         if (arguments.empty()) return Status::BadArgumentCount;
@@ -112,8 +118,7 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         *result = Variant::Bool(player_->WaitUntilDone(parameters.reversedArguments[0].AsInt32()));
         return Status::Ok;
     }
-    default:
-        return Status::UnknownName;
+    default: return Status::UnknownName;
     }
 }
 

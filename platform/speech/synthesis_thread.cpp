@@ -28,7 +28,8 @@ bool StartEspeak() {
     espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kCallbackMilliseconds, nullptr);
+    if (status == ENS_OK)
+        status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kCallbackMilliseconds, nullptr);
     if (status != ENS_OK) {
         char message[512];
         espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
@@ -113,8 +114,10 @@ void SynthesisThread::Loop() {
         // With sources that only wait (their output is far enough ahead),
         // look again soon: their playback moves on without telling us.
         const auto ready = [this] { return stopping_ || !jobs_.empty() || sourceAdded_; };
-        if (sources_.empty()) wake_.wait(lock, ready);
-        else wake_.wait_for(lock, kWaitingSourcePoll, ready);
+        if (sources_.empty())
+            wake_.wait(lock, ready);
+        else
+            wake_.wait_for(lock, kWaitingSourcePoll, ready);
         sourceAdded_ = false;
         if (!jobs_.empty()) {
             std::function<void()> job = std::move(jobs_.front());

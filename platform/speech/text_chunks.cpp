@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kMinChunkLength = 40;
 
 bool IsSentenceEnd(char16_t c) {
-    return c == u'.' || c == u'!' || c == u'?' || c == u'\n' || c == u'。' || c == u'！' || c == u'？' ||
-           c == u'；' || c == u';' || c == u'…';
+    return c == u'.' || c == u'!' || c == u'?' || c == u'\n' || c == u'。' || c == u'！' || c == u'？' || c == u'；' ||
+           c == u';' || c == u'…';
 }
 
 bool IsClauseEnd(char16_t c) { return c == u',' || c == u'，' || c == u'、' || c == u':' || c == u'：'; }

@@ -28,7 +28,7 @@ std::size_t ChunkEnd(std::u16string_view text, std::size_t start, std::size_t ma
 
 /** A piece as the synthesizer takes it. */
 struct PreparedChunk {
-    std::string utf8;  /**< the piece in UTF-8; control characters but line breaks and tabs (NUL too) as blanks */
+    std::string utf8; /**< the piece in UTF-8; control characters but line breaks and tabs (NUL too) as blanks */
     /** UTF-16 offset, within the whole text, of each character of the piece, plus one past the end. */
     std::vector<std::int32_t> offsets;
 };

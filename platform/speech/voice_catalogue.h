@@ -12,12 +12,12 @@ namespace speech {
 /** One language a voice speaks; a lower priority number means a better fit. */
 struct VoiceLanguage {
     int priority;
-    std::string tag;  /**< lower-case, e.g. "en-us" */
+    std::string tag; /**< lower-case, e.g. "en-us" */
 };
 
 struct VoiceInfo {
-    std::string name;        /**< what the user sees: the token's description */
-    std::string identifier;  /**< what the synthesizer loads, e.g. "gmw/en-US" */
+    std::string name;       /**< what the user sees: the token's description */
+    std::string identifier; /**< what the synthesizer loads, e.g. "gmw/en-US" */
     std::vector<VoiceLanguage> languages;
 };
 

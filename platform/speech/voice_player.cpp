@@ -24,9 +24,9 @@ struct VoicePlayer::Utterance {
     int generation = 0;                 // counts restarts: older synthesis is dropped
     std::vector<std::int16_t> samples;  // synthesized, not yet played: samples[readPosition...]
     std::size_t readPosition = 0;
-    std::int64_t synthesized = 0;       // samples synthesized since the start of the text
-    std::int64_t played = 0;            // samples handed to the device since the start
-    std::deque<WordMark> words;         // words not yet heard, their samples counted from the start
+    std::int64_t synthesized = 0;  // samples synthesized since the start of the text
+    std::int64_t played = 0;       // samples handed to the device since the start
+    std::deque<WordMark> words;    // words not yet heard, their samples counted from the start
     bool synthesisDone = false;
 };
 
@@ -182,7 +182,8 @@ VoicePlayer::Step VoicePlayer::SynthesizeNext() {
     int generation = 0;
     {
         std::lock_guard lock(mutex_);
-        const auto pending = std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
+        const auto pending =
+            std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
         if (aborted_ || pending == queue_.end()) return Step::Finished;
         if (!file_ && BufferedSamples() >= kAheadSamples) return Step::Waiting;
         utterance = *pending;
@@ -237,8 +238,9 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
                 utterance.words.pop_front();
             }
             if (utterance.readPosition >= kCompactAfterSamples || utterance.readPosition == utterance.samples.size()) {
-                utterance.samples.erase(utterance.samples.begin(),
-                                        utterance.samples.begin() + static_cast<std::ptrdiff_t>(utterance.readPosition));
+                utterance.samples.erase(
+                    utterance.samples.begin(),
+                    utterance.samples.begin() + static_cast<std::ptrdiff_t>(utterance.readPosition));
                 utterance.readPosition = 0;
             }
             if (utterance.samples.empty()) {

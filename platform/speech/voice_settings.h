@@ -14,8 +14,8 @@ constexpr int kMaximumVolume = 100;
 
 struct VoiceSettings {
     VoiceInfo voice;
-    int rate = 0;      /**< -10 (a third as fast) .. 0 (normal) .. 10 (three times as fast) */
-    int volume = 100;  /**< 0 .. 100 */
+    int rate = 0;     /**< -10 (a third as fast) .. 0 (normal) .. 10 (three times as fast) */
+    int volume = 100; /**< 0 .. 100 */
 };
 
 /**

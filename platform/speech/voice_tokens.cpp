@@ -34,12 +34,9 @@ const automation::TypeInfo& VoiceCollection::Type() const {
     return type;
 }
 
-Status VoiceCollection::Invoke(MemberId id, InvokeKind, automation::DispatchParameters& parameters,
-                               Variant* result) {
+Status VoiceCollection::Invoke(MemberId id, InvokeKind, automation::DispatchParameters& parameters, Variant* result) {
     switch (id) {
-    case kCount:
-        *result = Variant::Int32(static_cast<std::int32_t>(voices_.size()));
-        return Status::Ok;
+    case kCount: *result = Variant::Int32(static_cast<std::int32_t>(voices_.size())); return Status::Ok;
     case kItem: {
         if (parameters.reversedArguments.size() != 1) return Status::BadArgumentCount;
         const std::int32_t index = parameters.reversedArguments[0].AsInt32();
@@ -47,8 +44,7 @@ Status VoiceCollection::Invoke(MemberId id, InvokeKind, automation::DispatchPara
         *result = Variant::Object(automation::MakeRef<VoiceToken>(voices_[index]));
         return Status::Ok;
     }
-    default:
-        return Status::UnknownName;
+    default: return Status::UnknownName;
     }
 }
 

@@ -93,8 +93,10 @@ void WaveWriter::Drain() {
         if (!skip) {
             w.input.resize(block.size());
             for (std::size_t i = 0; i < block.size(); ++i) w.input[i] = block[i] / 32768.0f;
-            if (w.resampler) w.Resample(w.input.data(), w.input.size());
-            else w.WriteFrames(w.input.data(), w.input.size());
+            if (w.resampler)
+                w.Resample(w.input.data(), w.input.size());
+            else
+                w.WriteFrames(w.input.data(), w.input.size());
         }
         lock.lock();
         failed_ = failed_ || w.failed;

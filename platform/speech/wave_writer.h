@@ -42,7 +42,7 @@ public:
 private:
     struct Impl;
     explicit WaveWriter(std::unique_ptr<Impl> impl);
-    void Drain();              // the writer thread
+    void Drain();  // the writer thread
     void StopThread();
 
     std::mutex mutex_;

@@ -68,8 +68,8 @@ TEST(TessavoMainTest, RunsTheWindowAndTakesEverythingDownInOrder) {
 }
 
 TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") +
-                                TESSAVO_PROGRAM + " 2>&1 >/dev/null";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") + TESSAVO_PROGRAM + " 2>&1 >/dev/null";
     FILE* program = popen(command.c_str(), "r");
     ASSERT_NE(program, nullptr);
     std::string output;

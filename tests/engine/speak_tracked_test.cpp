@@ -57,13 +57,11 @@ TEST_F(SpeakTrackedTest, OnePassReadsTheStateThenThePositionThenTheLengthEachFro
     Reports reports;
     Speak("hi", true, reports);
     EXPECT_EQ(service.log,
-              (Lines{"SpVoice#1.Speak(hi,1)",
-                     "SpVoice#1.Status", "Status.RunningState",
-                     "SpVoice#1.Status", "Status.InputWordPosition",  // position unchanged (0)...
+              (Lines{"SpVoice#1.Speak(hi,1)", "SpVoice#1.Status", "Status.RunningState", "SpVoice#1.Status",
+                     "Status.InputWordPosition",                      // position unchanged (0)...
                      "SpVoice#1.Status", "Status.InputWordLength",    // ...so the length is read: changed
                      "SpVoice#1.Status", "Status.InputWordPosition",  // both read again to be stored
-                     "SpVoice#1.Status", "Status.InputWordLength",
-                     "SpVoice#1.Status", "Status.RunningState"}));
+                     "SpVoice#1.Status", "Status.InputWordLength", "SpVoice#1.Status", "Status.RunningState"}));
 }
 
 TEST_F(SpeakTrackedTest, AVoiceDoneAtTheFirstPollReportsOnlyTheEnd) {

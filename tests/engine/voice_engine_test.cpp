@@ -33,18 +33,18 @@ TEST_F(VoiceEngineTest, ListVoicesReplacesTheListWithEveryDescriptionInOrder) {
     TextList list = {"stale", "entries"};
     engine->ListVoices(list);
     EXPECT_EQ(list, (TextList{"Alpha", "", "Beta"})) << "an unreadable description is an empty entry";
-    EXPECT_EQ(service.log, (Lines{"SpVoice#1.GetVoices", "Voices.Count", "Voices.Item(0)", "Token(Alpha).GetDescription",
-                                  "Voices.Item(1)", "Token(?).GetDescription", "Voices.Item(2)",
-                                  "Token(Beta).GetDescription"}));
+    EXPECT_EQ(service.log,
+              (Lines{"SpVoice#1.GetVoices", "Voices.Count", "Voices.Item(0)", "Token(Alpha).GetDescription",
+                     "Voices.Item(1)", "Token(?).GetDescription", "Voices.Item(2)", "Token(Beta).GetDescription"}));
     EXPECT_EQ(service.liveObjects, 1) << "the collection and every token were released";
 }
 
 TEST_F(VoiceEngineTest, SelectVoiceTakesTheFirstEqualDescription) {
     Start({"Alpha", "Twin", "Twin"});
     EXPECT_EQ(engine->SelectVoice("Twin"), 1);
-    EXPECT_EQ(service.log, (Lines{"SpVoice#1.GetVoices", "Voices.Count", "Voices.Item(0)", "Token(Alpha).GetDescription",
-                                  "Voices.Item(1)", "Token(Twin).GetDescription", "Voices.Item(1)",
-                                  "SpVoice#1.Voice=Token(Twin) byref"}));
+    EXPECT_EQ(service.log, (Lines{"SpVoice#1.GetVoices", "Voices.Count", "Voices.Item(0)",
+                                  "Token(Alpha).GetDescription", "Voices.Item(1)", "Token(Twin).GetDescription",
+                                  "Voices.Item(1)", "SpVoice#1.Voice=Token(Twin) byref"}));
     EXPECT_EQ(service.liveObjects, 1);
 }
 

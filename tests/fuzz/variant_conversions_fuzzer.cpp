@@ -14,7 +14,7 @@ using namespace automation;
 
 namespace {
 
-constexpr VarType kTypes[] = {VarType::Empty, VarType::Int32, VarType::Double,
+constexpr VarType kTypes[] = {VarType::Empty, VarType::Int32,  VarType::Double,
                               VarType::Bool,  VarType::String, VarType::Object};
 
 // The first byte picks the source type, the second the target; the rest is the value.
@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Variant text, back;
         Check(Succeeded(ChangeType(source, VarType::String, &text)));
         Check(Succeeded(ChangeType(text, source.Type(), &back)));
-        if (source.Type() == VarType::Int32) Check(back.AsInt32() == source.AsInt32());
-        else Check(back.AsDouble() == source.AsDouble());
+        if (source.Type() == VarType::Int32)
+            Check(back.AsInt32() == source.AsInt32());
+        else
+            Check(back.AsDouble() == source.AsDouble());
     }
     return 0;
 }

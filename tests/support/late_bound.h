@@ -14,8 +14,7 @@ namespace late_bound {
 
 /** Invokes @p name as @p kind with @p reversed arguments (last first). */
 inline automation::Status Call(automation::Object& object, const char16_t* name, automation::InvokeKind kind,
-                               std::vector<automation::Variant> reversed = {},
-                               automation::Variant* result = nullptr) {
+                               std::vector<automation::Variant> reversed = {}, automation::Variant* result = nullptr) {
     automation::MemberId id = 0;
     if (automation::Status s = object.Type().IdOfName(name, &id); !automation::Succeeded(s)) return s;
     automation::DispatchParameters parameters{reversed};

@@ -86,7 +86,12 @@ TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextUpToItsFirstZeroByte) {
     } table[] = {
         {"plain text", "Hello", "Hello"},
         {"UTF-8, taken as it is", "\xE4\xBD\xA0\xE5\xA5\xBD", QStringLiteral("你好")},
-        {"up to the first zero byte", QByteArray("\xFF\xFE" "A\0B\0", 6), QString::fromUtf8("\xFF\xFE" "A")},
+        {"up to the first zero byte",
+         QByteArray("\xFF\xFE"
+                    "A\0B\0",
+                    6),
+         QString::fromUtf8("\xFF\xFE"
+                           "A")},
         {"an empty file", "", ""},
     };
     for (const Row& row : table) {
@@ -147,7 +152,7 @@ TEST_F(FileCommandsTest, ExportShowsItsCaptionThenSuccessOrTheFailureWithTheFile
     QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);  // cancelled: nothing at all
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0], std::make_tuple(QString("信息："), "导出失败：" + wave, QMessageBox::Warning,
-                                                  QString("正在转换 请稍等！")));
+                                                   QString("正在转换 请稍等！")));
     EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
     EXPECT_FALSE(QFile::exists(wave));
 }

@@ -97,7 +97,8 @@ TEST_F(MainWindowTest, ControlsStartAsTheWindowDescribesThem) {
         const char* name;
         PositionSlider* slider;
         int minimum, maximum, position, thumb, pageStep;
-    } sliders[] = {{"滑块条语速", window.滑块条语速, 1, 10, 0, 1, 1}, {"滑块条音量", window.滑块条音量, 1, 100, 100, 100, 5}};
+    } sliders[] = {{"滑块条语速", window.滑块条语速, 1, 10, 0, 1, 1},
+                   {"滑块条音量", window.滑块条音量, 1, 100, 100, 100, 5}};
     for (const Slider& row : sliders) {
         EXPECT_EQ(row.slider->minimum(), row.minimum) << row.name;
         EXPECT_EQ(row.slider->maximum(), row.maximum) << row.name;
@@ -130,9 +131,9 @@ TEST_F(MainWindowTest, ControlsAreStackedInCreationOrder) {
 
 TEST_F(MainWindowTest, TabAndShiftTabCycleThroughTheTenControlsBothWays) {
     ShowWindow();
-    const std::vector<QWidget*> order = {window.编辑框1, window.按钮1, window.滑块条音量, window.滑块条语速,
-                                         window.组合框采样率列表, window.组合框语音库列表, window.按钮输出wav,
-                                         window.按钮停止, window.按钮暂停, window.按钮朗读};
+    const std::vector<QWidget*> order = {
+        window.编辑框1,          window.按钮1,       window.滑块条音量, window.滑块条语速, window.组合框采样率列表,
+        window.组合框语音库列表, window.按钮输出wav, window.按钮停止,   window.按钮暂停,   window.按钮朗读};
     EXPECT_EQ(QApplication::focusWidget(), window.编辑框1) << "the caret starts in the edit box";
     for (std::size_t i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

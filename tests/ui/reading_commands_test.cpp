@@ -56,7 +56,9 @@ TEST_F(ReadingCommandsTest, ThePauseButtonFollowsItsCaption) {
         const char* caption;
         const char* call;
         const char* next;
-    } table[] = {{"暂停", "SpVoice#1.Pause", "继续"}, {"继续", "SpVoice#1.Resume", "暂停"}, {"", "SpVoice#1.Resume", "暂停"},
+    } table[] = {{"暂停", "SpVoice#1.Pause", "继续"},
+                 {"继续", "SpVoice#1.Resume", "暂停"},
+                 {"", "SpVoice#1.Resume", "暂停"},
                  {"暂停 ", "SpVoice#1.Resume", "暂停"}};
     for (const Row& row : table) {
         service.log.clear();
@@ -102,8 +104,8 @@ TEST_F(ReadingCommandsTest, EverySliderNotificationReachesTheEngineOnce) {
     window->滑块条音量->setFocus();
     QTest::keyClick(window->滑块条音量, Qt::Key_PageDown);
     QTest::keyClick(window->滑块条音量, Qt::Key_End);
-    EXPECT_EQ(Commands(), (Lines{"SpVoice#1.Rate=2", "SpVoice#1.Rate=3", "SpVoice#1.Volume=95",
-                                 "SpVoice#1.Volume=100"}));
+    EXPECT_EQ(Commands(),
+              (Lines{"SpVoice#1.Rate=2", "SpVoice#1.Rate=3", "SpVoice#1.Volume=95", "SpVoice#1.Volume=100"}));
     EXPECT_EQ(QApplication::focusWidget(), window->滑块条音量) << "a slider keeps the focus";
 }
 

@@ -43,12 +43,16 @@ public:
             return Status::Ok;
         }
         case kValue:
-            if (kind == InvokeKind::PropertyPut) value = args[0].AsDouble();
-            else *result = Variant::Double(value);
+            if (kind == InvokeKind::PropertyPut)
+                value = args[0].AsDouble();
+            else
+                *result = Variant::Double(value);
             return Status::Ok;
         case kPartner:
-            if (kind == InvokeKind::PropertyPutRef) partner = args[0].AsObject();
-            else *result = Variant::Object(partner);
+            if (kind == InvokeKind::PropertyPutRef)
+                partner = args[0].AsObject();
+            else
+                *result = Variant::Object(partner);
             return Status::Ok;
         case kSwap: {
             // Writes through the reference: the caller's variant now holds this object.
@@ -57,8 +61,7 @@ public:
             partner = given;
             return Status::Ok;
         }
-        default:
-            return Status::MemberFailed;
+        default: return Status::MemberFailed;
         }
     }
 
@@ -135,8 +138,9 @@ TEST_F(RuntimeTest, ArgumentCountsAreCheckedAgainstTheDeclaration) {
     EXPECT_EQ(Call(*gadget, u"Add", InvokeKind::Method, {Variant::Int32(5)}, &result), Status::Ok)
         << "omitted trailing arguments are allowed";
     EXPECT_EQ(result.AsInt32(), 500);
-    EXPECT_EQ(Call(*gadget, u"Add", InvokeKind::Method, {Variant::Int32(1), Variant::Int32(2), Variant::Int32(3)}, &result),
-              Status::BadArgumentCount);
+    EXPECT_EQ(
+        Call(*gadget, u"Add", InvokeKind::Method, {Variant::Int32(1), Variant::Int32(2), Variant::Int32(3)}, &result),
+        Status::BadArgumentCount);
     EXPECT_EQ(Call(*gadget, u"Fail", InvokeKind::Method, {Variant::Int32(1)}, &result), Status::BadArgumentCount);
 }
 

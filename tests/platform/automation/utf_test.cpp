@@ -25,7 +25,10 @@ TEST(UtfTest, MalformedBytesBecomeReplacementCharacters) {
         {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"byte FF", "\xFF\xFE" "A", u"\uFFFD\uFFFDA"},
+        {"byte FF",
+         "\xFF\xFE"
+         "A",
+         u"\uFFFD\uFFFDA"},
         {"zero byte is a character", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
     for (const Row& row : table) EXPECT_EQ(Utf8ToUtf16(row.bytes), row.expected) << row.what;

@@ -32,8 +32,10 @@ TEST(ChangeTypeTest, ConvertsAsAutomationDoes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Conversion table[] = {
         {"int to double", Variant::Int32(-7), VarType::Double, Status::Ok, Variant::Double(-7)},
-        {"double to int rounds half to even (2.5)", Variant::Double(2.5), VarType::Int32, Status::Ok, Variant::Int32(2)},
-        {"double to int rounds half to even (3.5)", Variant::Double(3.5), VarType::Int32, Status::Ok, Variant::Int32(4)},
+        {"double to int rounds half to even (2.5)", Variant::Double(2.5), VarType::Int32, Status::Ok,
+         Variant::Int32(2)},
+        {"double to int rounds half to even (3.5)", Variant::Double(3.5), VarType::Int32, Status::Ok,
+         Variant::Int32(4)},
         {"double to int rounds -1.6", Variant::Double(-1.6), VarType::Int32, Status::Ok, Variant::Int32(-2)},
         {"double too large for int", Variant::Double(3e9), VarType::Int32, Status::TypeMismatch, Variant()},
         {"NaN to int", Variant::Double(nan), VarType::Int32, Status::TypeMismatch, Variant()},

@@ -77,8 +77,8 @@ TEST_F(SpVoiceTest, RateAndVolumeAreKeptWithinTheirRanges) {
         const char16_t* member;
         std::int32_t put;
         std::int32_t read;
-    } table[] = {{u"Rate", 7, 7},    {u"Rate", -10, -10}, {u"Rate", 25, 10},      {u"Rate", -11, -10},
-                 {u"Volume", 40, 40}, {u"Volume", 0, 0},  {u"Volume", 101, 100}, {u"Volume", -5, 0}};
+    } table[] = {{u"Rate", 7, 7},     {u"Rate", -10, -10}, {u"Rate", 25, 10},     {u"Rate", -11, -10},
+                 {u"Volume", 40, 40}, {u"Volume", 0, 0},   {u"Volume", 101, 100}, {u"Volume", -5, 0}};
     for (const Row& row : table) {
         EXPECT_EQ(Call(*voice, row.member, InvokeKind::PropertyPut, {Variant::Int32(row.put)}), Status::Ok);
         EXPECT_EQ(Number(*voice, row.member), row.read) << Utf16ToUtf8(row.member) << " " << row.put;

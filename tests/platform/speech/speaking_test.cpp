@@ -85,14 +85,17 @@ protected:
     }
     static Status Speak(Object& voice, std::u16string text) {
         Variant stream;
-        return Call(voice, u"Speak", InvokeKind::Method, {Variant::Int32(1), Variant::String(std::move(text))}, &stream);
+        return Call(voice, u"Speak", InvokeKind::Method, {Variant::Int32(1), Variant::String(std::move(text))},
+                    &stream);
     }
     static bool WaitUntilDone(Object& voice, std::int32_t milliseconds) {
         Variant done;
         EXPECT_EQ(Call(voice, u"WaitUntilDone", InvokeKind::Method, {Variant::Int32(milliseconds)}, &done), Status::Ok);
         return done.Type() == VarType::Bool && done.AsBool();
     }
-    static std::int32_t RunningState(Object& voice) { return Number(*late_bound::Object(voice, u"Status"), u"RunningState"); }
+    static std::int32_t RunningState(Object& voice) {
+        return Number(*late_bound::Object(voice, u"Status"), u"RunningState");
+    }
     static void Put(Object& voice, const char16_t* name, std::int32_t value) {
         EXPECT_EQ(Call(voice, name, InvokeKind::PropertyPut, {Variant::Int32(value)}), Status::Ok);
     }
@@ -246,8 +249,8 @@ TEST_F(SpeakingTest, ReleasingAVoiceInTheMiddleOfAHugeTextFreesTheSynthesizer) {
 
 TEST_F(SpeakingTest, TextsQueueUpAndEmptyOrOddTextsAreSpokenToTheirEnd) {
     Ref<Object> voice = NewVoice("queue");
-    const std::u16string texts[] = {u"", u"First.", std::u16string(u"zero\0byte", 9), u"\x01\x02\x1b[31m bell\a", u"\uFFFD\uFFFD",
-                                    u"Last."};
+    const std::u16string texts[] = {
+        u"", u"First.", std::u16string(u"zero\0byte", 9), u"\x01\x02\x1b[31m bell\a", u"\uFFFD\uFFFD", u"Last."};
     for (const auto& text : texts) ASSERT_EQ(Speak(*voice, text), Status::Ok);
     EXPECT_TRUE(WaitUntilDone(*voice, 30000));
     EXPECT_EQ(RunningState(*voice), 1);

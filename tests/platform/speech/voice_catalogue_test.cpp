@@ -70,8 +70,10 @@ TEST(UserLocaleTest, TakesTheFirstOfLcAllLcMessagesAndLangThatIsSet) {
         {nullptr, nullptr, nullptr, "C"},
     };
     auto put = [](const char* name, const char* value) {
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     };
     for (const Row& row : table) {
         put("LC_ALL", row.lcAll);
