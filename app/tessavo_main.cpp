@@ -11,6 +11,7 @@
 
 #include "engine/the_engine.h"
 #include "platform/platform.h"
+#include "platform/process/termination.h"
 #include "ui/main_window.h"
 #include "ui/window_loader.h"
 
@@ -42,6 +43,8 @@ void ChangeToProgramFolder() {
 }  // namespace
 
 int TessavoMain(int argc, char** argv) {
+    // Ctrl+C and kill end the program at any moment, a long export included.
+    termination::InstallHandlers();
     PlatformInitialize();
     ChangeToProgramFolder();
     CreateTheEngine();

@@ -1,20 +1,54 @@
 #include "wave_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "platform/process/termination.h"
 
 #include "espeak_synthesis.h"
 
 namespace speech {
 
+namespace {
+
+std::atomic<bool> namedTemporaryFiles{false};
+
+// A name beside @p target that nobody uses: ".<name>.<six random letters>".
+std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = "." + target.filename().string() + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return target.parent_path() / name;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
+// Where the file grows until it is complete. Preferably an unnamed file
+// (O_TMPFILE) in the target's folder: a process that dies before the end,
+// even by kill -9, leaves nothing. Where the file system has no unnamed
+// files, a hidden named file beside the target instead, removed on failure
+// and by a terminating signal: there only a kill -9 leaves it behind.
 struct WaveWriter::Impl {
     std::filesystem::path target;
-    std::filesystem::path partial;
+    int descriptor = -1;
+    std::filesystem::path named;  // the named file under way; empty for an unnamed one
+    std::optional<termination::Cleanup> removeNamed;
     WaveFormat format{};
     SNDFILE* file = nullptr;
     soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
@@ -25,10 +59,45 @@ struct WaveWriter::Impl {
     ~Impl() {
         if (resampler) soxr_delete(resampler);
         if (file) sf_close(file);
-        if (!finished) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
+        if (descriptor >= 0) close(descriptor);
+        if (!finished && !named.empty()) unlink(named.c_str());
+    }
+
+    bool OpenUnderway() {
+        if (!namedTemporaryFiles) {
+            descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor >= 0;
         }
+        std::string pattern = HiddenNameBeside(target).string();
+        pattern.replace(pattern.size() - 6, 6, "XXXXXX");
+        descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor < 0) return false;
+        named = pattern;
+        removeNamed.emplace([path = named] { unlink(path.c_str()); });
+        // mkostemp makes the file private; the finished file gets the usual permissions.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(descriptor, 0666 & ~mask);
+        return true;
+    }
+
+    // Puts the complete file in place of the target, replacing any file of that name at once.
+    bool PutInPlace() {
+        if (!named.empty()) return rename(named.c_str(), target.c_str()) == 0;
+        // linkat cannot replace a file, so the unnamed file first gets a hidden
+        // name of its own and then replaces the target. A death between the two
+        // steps is the one moment that can leave a hidden file behind.
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+        std::filesystem::path hidden;
+        for (;;) {
+            hidden = HiddenNameBeside(target);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (errno != EEXIST) return false;
+        }
+        const termination::Cleanup removeHidden([&hidden] { unlink(hidden.c_str()); });
+        if (rename(hidden.c_str(), target.c_str()) == 0) return true;
+        unlink(hidden.c_str());
+        return false;
     }
 
     // Writes resampled mono samples as the file's frames.
@@ -107,25 +176,15 @@ std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path
     auto impl = std::make_unique<Impl>();
     impl->target = path;
     impl->format = format;
-    // A hidden file of our own beside the target: same file system, so the final rename is atomic.
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) return nullptr;
-    impl->partial = pattern;
-    // mkstemp makes the file private; the finished file gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    if (!impl->OpenUnderway()) return nullptr;
 
     SF_INFO info{};
     info.samplerate = format.rate;
     info.channels = format.channels;
     info.format = SF_FORMAT_RF64 | (format.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    impl->file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
-    if (!impl->file) {
-        close(descriptor);
-        return nullptr;
-    }
+    // The descriptor stays ours: the file is put in place through it once libsndfile is done.
+    impl->file = sf_open_fd(impl->descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (!impl->file) return nullptr;
     // RF64 only where the data outgrows WAV's 4 GiB; a plain WAV file otherwise.
     sf_command(impl->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     sf_command(impl->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -162,14 +221,12 @@ bool WaveWriter::Finish() {
     if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
     if (sf_close(w.file) != 0) w.failed = true;
     w.file = nullptr;
-    std::error_code error;
-    if (!w.failed) std::filesystem::rename(w.partial, w.target, error);
-    if (w.failed || error) {
-        std::filesystem::remove(w.partial, error);
-        return false;
-    }
+    if (w.failed || !w.PutInPlace()) return false;
     w.finished = true;
+    w.removeNamed.reset();
     return true;
 }
+
+void UseNamedTemporaryFiles(bool named) { namedTemporaryFiles = named; }
 
 }  // namespace speech

@@ -17,9 +17,11 @@
  * speech: resampled with libsoxr (high quality) to the file's rate, doubled
  * for stereo, written by libsndfile as 8-bit unsigned or 16-bit signed PCM.
  *
- * The file is written beside its final name and put in place only once it is
- * complete, so an existing file is never lost to a failed export and a failed
- * one leaves nothing behind. A file beyond WAV's 4 GiB limit becomes RF64.
+ * The file is written as an unnamed file in the target's folder and put in
+ * place only once it is complete, so an existing file is never lost to a
+ * failed export, and a failed one, or a process that dies on the way (even
+ * by kill -9), leaves nothing behind. A file beyond WAV's 4 GiB limit
+ * becomes RF64.
  *
  * Resampling and writing run on a thread of the writer's own, beside the
  * synthesis that feeds it; at most a few seconds of speech wait for it.
@@ -54,5 +56,12 @@ private:
     std::thread thread_;
     std::unique_ptr<Impl> impl_;  // the writer thread's while it runs
 };
+
+/**
+ * Writes files under way as hidden named files beside their targets, as on a
+ * file system without unnamed files (O_TMPFILE), where this happens by itself.
+ * For tests of that path.
+ */
+void UseNamedTemporaryFiles(bool named);
 
 }  // namespace speech

@@ -3,9 +3,13 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
+#include "platform/process/termination.h"
 #include "platform/speech/wave_format.h"
 #include "platform/speech/wave_writer.h"
 
@@ -52,6 +56,78 @@ TEST(WaveWriterTest, SilenceIsWrittenAsExactSilenceInEveryDepth) {
             << "type " << type;
     }
     fs::remove(file);
+}
+
+class FileUnderWayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tessavo-under-way-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        std::ofstream(folder / "speech.wav") << "what was there";
+    }
+    void TearDown() override {
+        UseNamedTemporaryFiles(false);
+        fs::remove_all(folder);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::unique_ptr<WaveWriter> StartWriting() {
+        auto writer = WaveWriter::Create(folder / "speech.wav", *WaveFormatOfType(22));
+        EXPECT_TRUE(writer);
+        if (writer) EXPECT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
+        return writer;
+    }
+    fs::path folder;
+};
+
+// A file under way is unnamed where the file system allows (nothing of it can
+// be left behind), else hidden beside its target; either way the target is
+// replaced only by a complete file, and a failed file leaves nothing.
+TEST_F(FileUnderWayTest, TheTargetIsReplacedOnlyByACompleteFile) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        UseNamedTemporaryFiles(named);
+        auto writer = StartWriting();
+        ASSERT_TRUE(writer);
+        const std::vector<std::string> underWay = Names();
+        ASSERT_EQ(underWay.size(), named ? 2u : 1u);
+        EXPECT_EQ(underWay.back(), "speech.wav");
+        if (named) EXPECT_EQ(underWay.front().rfind(".speech.wav.", 0), 0u) << underWay.front();
+        ASSERT_TRUE(writer->Finish());
+        EXPECT_EQ(Names(), std::vector<std::string>{"speech.wav"});
+        SF_INFO info{};
+        SNDFILE* wave = sf_open((folder / "speech.wav").c_str(), SFM_READ, &info);
+        ASSERT_NE(wave, nullptr);
+        sf_close(wave);
+        EXPECT_EQ(info.frames, 22050);
+
+        std::ofstream(folder / "speech.wav", std::ios::trunc) << "what was there";
+        StartWriting().reset();  // given up before it was complete
+        EXPECT_EQ(Names(), std::vector<std::string>{"speech.wav"});
+        std::string content;
+        std::getline(std::ifstream(folder / "speech.wav"), content);
+        EXPECT_EQ(content, "what was there");
+    }
+}
+
+// A named file under way is removed when a signal ends the process.
+TEST_F(FileUnderWayTest, ASignalEndingTheProcessRemovesANamedFileUnderWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            termination::InstallHandlers();
+            UseNamedTemporaryFiles(true);
+            auto writer = StartWriting();
+            if (Names().size() != 2) std::_Exit(1);
+            std::raise(SIGTERM);
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"speech.wav"});
 }
 
 }  // namespace
