@@ -34,27 +34,50 @@ std::string TextOfSize(std::size_t bytes) {
     return text;
 }
 
-// Milliseconds from Speak until the voice reports the first word as heard.
-double TimeToFirstSound(const std::string& text) {
-    VoiceEngine engine;
-    engine.Initialize();
+// The word @p engine's voice reports as heard: position and length.
+std::pair<double, double> WordHeard(VoiceEngine& engine) {
+    const auto status = engine.voiceObject.ReadObject("Status");
+    return {status->ReadNumber("InputWordPosition"), status->ReadNumber("InputWordLength")};
+}
+
+// Milliseconds from Speak until @p engine's voice reports the first word of @p text as heard.
+double TimeToFirstSound(VoiceEngine& engine, const std::string& text) {
+    const std::pair<double, double> before = WordHeard(engine);
     const Clock::time_point start = Clock::now();
     engine.voiceObject.CallBool("Speak", {text, std::int32_t{1}});
-    while (engine.voiceObject.ReadObject("Status")->ReadNumber("InputWordLength") == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (WordHeard(engine) == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+void Report(const char* name, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("Speak to first sound, %s: median %.1f ms (min %.1f, max %.1f)\n", name, times[times.size() / 2],
+                times.front(), times.back());
+}
+
 void Latency() {
+    constexpr int kRuns = 9;
     for (const auto& [name, bytes] :
          {std::pair{"one line", std::size_t{60}}, std::pair{"1 MB", std::size_t{1} << 20}}) {
         const std::string text = TextOfSize(bytes);
         std::vector<double> times;
-        for (int run = 0; run < 9; ++run) times.push_back(TimeToFirstSound(text));
-        std::sort(times.begin(), times.end());
-        std::printf("Speak to first sound, %s: median %.1f ms (min %.1f, max %.1f)\n", name, times[times.size() / 2],
-                    times.front(), times.back());
+        for (int run = 0; run < kRuns; ++run) {
+            VoiceEngine engine;
+            engine.Initialize();
+            times.push_back(TimeToFirstSound(engine, text));
+        }
+        Report(name, times);
     }
+    // The same voice again, once its device has been closed for having nothing to play.
+    VoiceEngine engine;
+    engine.Initialize();
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        times.push_back(TimeToFirstSound(engine, TextOfSize(60)));
+        engine.voiceObject.CallBool("WaitUntilDone", {std::int32_t{-1}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    Report("one line, device reopened after being idle", times);
 }
 
 double CpuSeconds(const rusage& usage) {

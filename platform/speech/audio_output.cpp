@@ -1,7 +1,12 @@
 #include "audio_output.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include "espeak_synthesis.h"
 
@@ -13,9 +18,16 @@ namespace {
 // and stop are heard within one buffer.
 constexpr Uint16 kDeviceBufferSamples = 512;
 
-bool audioStarted = false;
+// How often open devices are asked whether they are idle.
+constexpr std::chrono::milliseconds kIdleWatchInterval{250};
 
-SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) {
+// SDL2 does not guard its table of open devices against opens and closes
+// from several threads at once, so every such call goes through this lock.
+// SDL's callbacks never take it.
+threads::Mutex sdlMutex;
+bool audioStarted GUARDED_BY(sdlMutex) = false;
+
+SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) REQUIRES(sdlMutex) {
     SDL_AudioSpec wanted{};
     wanted.freq = kSynthesisRate;
     wanted.format = AUDIO_S16SYS;
@@ -27,13 +39,14 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) {
     return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to what the device wants
 }
 
-bool StartDriver(const char* driver) {
+bool StartDriver(const char* driver) REQUIRES(sdlMutex) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 // Starts SDL's audio with a driver that can open a device, and returns that first device.
-SDL_AudioDeviceID StartAudio(SDL_AudioCallback fill, void* userdata) {
+SDL_AudioDeviceID StartAudio(SDL_AudioCallback fill, void* userdata) REQUIRES(sdlMutex) {
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
     if (chosen && *chosen) {
         if (!StartDriver(chosen)) return 0;
@@ -54,18 +67,98 @@ SDL_AudioDeviceID StartAudio(SDL_AudioCallback fill, void* userdata) {
     return 0;
 }
 
-}  // namespace
+// The idle watch: a thread that asks every open device, now and then,
+// whether it may be closed. It sleeps while no device is open. Locks are
+// taken in the order idleWatchMutex, a device's own, sdlMutex.
+threads::Mutex idleWatchMutex;
+std::condition_variable idleWatchChanged;
+std::set<AudioDevice*> watchedDevices GUARDED_BY(idleWatchMutex);
+bool idleWatchStopping GUARDED_BY(idleWatchMutex) = false;
+std::thread idleWatch GUARDED_BY(idleWatchMutex);
 
-SDL_AudioDeviceID OpenAudioDevice(SDL_AudioCallback fill, void* userdata) {
-    if (!audioStarted) return StartAudio(fill, userdata);
-    return OpenDevice(fill, userdata);
+void WatchIdleDevices() {
+    pthread_setname_np(pthread_self(), "tessavo-idle");
+    threads::MutexLock lock(idleWatchMutex);
+    while (!idleWatchStopping) {
+        if (watchedDevices.empty()) {
+            lock.Wait(idleWatchChanged);
+            continue;
+        }
+        lock.WaitUntil(idleWatchChanged, std::chrono::steady_clock::now() + kIdleWatchInterval);
+        for (AudioDevice* device : watchedDevices) device->CloseIfIdle();
+    }
 }
 
-void CloseAudioDevice(SDL_AudioDeviceID device) {
-    if (device) SDL_CloseAudioDevice(device);
+void Watch(AudioDevice* device) {
+    threads::MutexLock lock(idleWatchMutex);
+    if (!watchedDevices.insert(device).second) return;
+    idleWatchStopping = false;
+    if (!idleWatch.joinable()) idleWatch = std::thread(WatchIdleDevices);
+    idleWatchChanged.notify_all();
+}
+
+void Unwatch(AudioDevice* device) {
+    threads::MutexLock lock(idleWatchMutex);
+    watchedDevices.erase(device);
+}
+
+}  // namespace
+
+AudioDevice::AudioDevice(SDL_AudioCallback fill, void* userdata, std::function<bool()> idle)
+    : fill_(fill), userdata_(userdata), idle_(std::move(idle)) {}
+
+AudioDevice::~AudioDevice() {
+    Unwatch(this);
+    Close();
+}
+
+bool AudioDevice::Open() {
+    {
+        threads::MutexLock lock(mutex_);
+        if (id_) return true;
+        threads::MutexLock sdl(sdlMutex);
+        id_ = audioStarted ? OpenDevice(fill_, userdata_) : StartAudio(fill_, userdata_);
+        if (!id_) return false;
+        SDL_PauseAudioDevice(id_, held_ ? 1 : 0);
+    }
+    Watch(this);  // not under our own lock: the watch takes its lock first
+    return true;
+}
+
+void AudioDevice::Hold(bool held) {
+    threads::MutexLock lock(mutex_);
+    held_ = held;
+    if (!id_) return;
+    threads::MutexLock sdl(sdlMutex);
+    SDL_PauseAudioDevice(id_, held ? 1 : 0);
+}
+
+void AudioDevice::Close() {
+    threads::MutexLock lock(mutex_);
+    CloseLocked();
+}
+
+void AudioDevice::CloseIfIdle() {
+    threads::MutexLock lock(mutex_);
+    if (id_ && idle_()) CloseLocked();
+}
+
+void AudioDevice::CloseLocked() {
+    if (!id_) return;
+    threads::MutexLock sdl(sdlMutex);
+    SDL_CloseAudioDevice(std::exchange(id_, 0));
 }
 
 void ShutdownAudio() {
+    std::thread watch;
+    {
+        threads::MutexLock lock(idleWatchMutex);
+        idleWatchStopping = true;
+        watch = std::move(idleWatch);
+    }
+    idleWatchChanged.notify_all();
+    if (watch.joinable()) watch.join();
+    threads::MutexLock sdl(sdlMutex);
     if (!audioStarted) return;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted = false;

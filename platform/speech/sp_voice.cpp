@@ -20,7 +20,8 @@ enum : MemberId {
     kResume,
     kSpeak,
     kWaitUntilDone,
-    kAudioOutputStream
+    kAudioOutputStream,
+    kPaused
 };
 constexpr std::int32_t kSpeakAsynchronously = 1;
 }  // namespace
@@ -36,6 +37,7 @@ const automation::TypeInfo& SpVoice::Type() const {
         {u"Volume", kVolume, InvokeKind::PropertyPut, {{VarType::Int32}}, VarType::Empty},
         {u"Status", kStatus, InvokeKind::PropertyGet, {}, VarType::Object},
         {u"Pause", kPause, InvokeKind::Method, {}, VarType::Empty},
+        {u"Paused", kPaused, InvokeKind::PropertyGet, {}, VarType::Bool},
         {u"Resume", kResume, InvokeKind::Method, {}, VarType::Empty},
         {u"Speak", kSpeak, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
         {u"WaitUntilDone", kWaitUntilDone, InvokeKind::Method, {{VarType::Int32}}, VarType::Bool},
@@ -95,6 +97,7 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
     case kStatus: *result = Variant::Object(automation::MakeRef<VoiceStatus>(player_->Status())); return Status::Ok;
     case kPause: player_->Pause(); return Status::Ok;
     case kResume: player_->Resume(); return Status::Ok;
+    case kPaused: *result = Variant::Bool(player_->Paused()); return Status::Ok;
     case kSpeak: {
         auto& arguments = parameters.reversedArguments;  // last first: [flags], text
         if (arguments.empty()) return Status::BadArgumentCount;
@@ -110,7 +113,7 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
     case kAudioOutputStream: {
         auto* stream = dynamic_cast<SpFileStream*>(argument().AsObject().get());
         if (!stream) return Status::TypeMismatch;
-        player_->SetOutput(stream->Writer());
+        player_->SpeakIntoFile(stream->Writer());
         return Status::Ok;
     }
     case kWaitUntilDone: {

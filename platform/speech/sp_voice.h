@@ -20,17 +20,19 @@
  *   "Speak"       method (text, flags): queues the text and returns its
  *                 stream number (1, 2, ...); with flag 1 (asynchronous) at
  *                 once, otherwise once it has been spoken. Fails when there
- *                 is no sound output at all.
+ *                 is no sound output at all, or when the voice speaks into
+ *                 a file stream that is not open (it then stays done).
  *   "WaitUntilDone" method (milliseconds, -1: no limit): true once all that
  *                 is queued has been spoken, false when the time ran out
  *   "AudioOutputStream" put by reference: an SpFileStream; later speech goes
  *                 into its file, as fast as the engine goes (see file_stream.h)
  *   "Pause"       method: holds the voice's output at once
  *   "Resume"      method: continues it from the same sample
+ *   "Paused"      get, Boolean: whether the output is held (Pause without Resume)
  *
  * A new voice speaks with the first installed voice in the user's order, at
  * rate 0 and volume 100. Rate, volume and voice changed while it speaks
- * apply from the next piece of speech. Releasing the last reference ends
+ * are heard at once. Releasing the last reference ends
  * whatever it is speaking, at once.
  */
 namespace speech {

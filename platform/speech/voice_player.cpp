@@ -13,6 +13,8 @@ namespace {
 constexpr std::int64_t kAheadSamples = 2 * kSynthesisRate;
 // Played samples are dropped from the front of the buffer once there are this many.
 constexpr std::size_t kCompactAfterSamples = kSynthesisRate;
+// A device with nothing to play for this long is closed (within another quarter second).
+constexpr std::chrono::milliseconds kIdleDeviceTime{500};
 }  // namespace
 
 // One text in the voice's queue. The text never changes once queued;
@@ -68,45 +70,61 @@ bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
 }
 }  // namespace
 
+VoicePlayer::VoicePlayer() : device_(&VoicePlayer::Fill, this, [this] { return DeviceIdle(); }) {}
+
 VoicePlayer::~VoicePlayer() { Abort(); }
 
 bool VoicePlayer::Speak(std::u16string text) {
     bool toFile = false;
     {
         std::lock_guard lock(mutex_);
-        if (aborted_) return false;
-        toFile = file_ != nullptr;
+        if (aborted_ || (toFile_ && !file_)) return false;
+        toFile = toFile_;
     }
     if (toFile && text.empty()) return true;  // nothing to write, and no playback to wait for
-    if (!toFile && !device_) {
-        device_ = OpenAudioDevice(&VoicePlayer::Fill, this);
-        if (!device_) return false;
-        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
-    }
     auto utterance = std::make_shared<Utterance>();
     utterance->text = std::move(text);
     utterance->synthesisDone = utterance->text.empty();
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(utterance));
+        queue_.push_back(utterance);
+    }
+    // Queued first: a device that is open now is not idle any more, so it stays open.
+    if (!toFile && !device_.Open()) {
+        bool becameDone = false;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase(queue_, utterance);
+            becameDone = queue_.empty();
+        }
+        if (becameDone) finished_.notify_all();
+        return false;
     }
     SynthesisThread::Instance().Add(weak_from_this());
     return true;
 }
 
-void VoicePlayer::SetOutput(std::shared_ptr<WaveWriter> file) {
+void VoicePlayer::SpeakIntoFile(std::shared_ptr<WaveWriter> file) {
     std::lock_guard lock(mutex_);
+    toFile_ = true;
     file_ = std::move(file);
 }
 
 void VoicePlayer::Pause() {
     paused_ = true;
-    if (device_) SDL_PauseAudioDevice(device_, 1);
+    device_.Hold(true);
 }
 
 void VoicePlayer::Resume() {
     paused_ = false;
-    if (device_) SDL_PauseAudioDevice(device_, 0);
+    device_.Hold(false);
+}
+
+bool VoicePlayer::Paused() const { return paused_; }
+
+bool VoicePlayer::DeviceIdle() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && std::chrono::steady_clock::now() - idleSince_ >= kIdleDeviceTime;
 }
 
 void VoicePlayer::SetSettings(const VoiceSettings& settings) {
@@ -164,7 +182,7 @@ void VoicePlayer::Abort() {
     }
     finished_.notify_all();
     // Closing waits for a running callback to return; it must not hold our mutex meanwhile.
-    CloseAudioDevice(std::exchange(device_, 0));
+    device_.Close();
 }
 
 std::int64_t VoicePlayer::BufferedSamples() const {
@@ -247,6 +265,7 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
                 if (!utterance.synthesisDone) break;  // synthesis is behind: silence until it catches up
                 queue_.pop_front();
                 becameDone = queue_.empty();
+                if (becameDone) idleSince_ = std::chrono::steady_clock::now();
             }
         }
     }

@@ -91,9 +91,38 @@ TEST_F(SpVoiceTest, AnIdleVoiceReportsItIsDoneAndCanBePausedAndResumed) {
     EXPECT_EQ(Number(*status, u"RunningState"), 1);
     EXPECT_EQ(Number(*status, u"InputWordPosition"), 0);
     EXPECT_EQ(Number(*status, u"InputWordLength"), 0);
+    const auto paused = [this] {
+        Variant result;
+        EXPECT_EQ(Call(*voice, u"Paused", InvokeKind::PropertyGet, {}, &result), Status::Ok);
+        return result.Type() == VarType::Bool && result.AsBool();
+    };
+    EXPECT_FALSE(paused());
     EXPECT_EQ(Call(*voice, u"Pause", InvokeKind::Method), Status::Ok);
+    EXPECT_TRUE(paused());
     EXPECT_EQ(Call(*voice, u"Resume", InvokeKind::Method), Status::Ok);
+    EXPECT_FALSE(paused());
     EXPECT_EQ(Number(*Get(*voice, u"Status"), u"RunningState"), 1);
+}
+
+TEST_F(SpVoiceTest, AVoiceSpeakingIntoAStreamThatIsNotOpenSpeaksNothingAndIsDoneAtOnce) {
+    Ref<Object> stream;
+    ASSERT_EQ(CreateObject(u"SAPI.SpFileStream", &stream), Status::Ok);
+    Variant opened;
+    EXPECT_EQ(Call(*stream, u"Open", InvokeKind::Method,
+                   {Variant::Bool(false), Variant::Int32(3), Variant::String(u"/no/such/folder/speech.wav")}, &opened),
+              Status::MemberFailed);
+    Variant streamArgument = Variant::Object(stream);
+    ASSERT_EQ(Call(*voice, u"AudioOutputStream", InvokeKind::PropertyPutRef, {Variant::Reference(&streamArgument)}),
+              Status::Ok);
+    Variant number;
+    EXPECT_EQ(Call(*voice, u"Speak", InvokeKind::Method,
+                   {Variant::Int32(1), Variant::String(u"A text that would take a while to be read aloud.")}, &number),
+              Status::MemberFailed)
+        << "nothing goes to the sound card instead";
+    EXPECT_EQ(Number(*Get(*voice, u"Status"), u"RunningState"), 1);
+    Variant done;
+    ASSERT_EQ(Call(*voice, u"WaitUntilDone", InvokeKind::Method, {Variant::Int32(0)}, &done), Status::Ok);
+    EXPECT_TRUE(done.AsBool());
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ struct Recording {
         if (first == samples.end()) return 0;
         return static_cast<double>(std::distance(first, last.base())) / kRate;
     }
+    // Seconds after the last sample that is not silence.
+    double TrailingSilenceSeconds() const {
+        const auto last =
+            std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return std::abs(s) > 64; });
+        return static_cast<double>(std::distance(samples.rbegin(), last)) / kRate;
+    }
     double Rms() const {
         double sum = 0;
         for (std::int16_t s : samples) sum += static_cast<double>(s) * s;
@@ -169,19 +175,40 @@ TEST_F(SpeakingTest, APauseHoldsSilenceAndResumeGoesOnFromTheSameSample) {
     ASSERT_EQ(Speak(*voice, kLongText), Status::Ok);
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(Call(*voice, u"Pause", InvokeKind::Method), Status::Ok);
-    EXPECT_FALSE(WaitUntilDone(*voice, 1000)) << "a paused voice is not done";
+    EXPECT_FALSE(WaitUntilDone(*voice, 1500)) << "a paused voice is not done";
     EXPECT_EQ(RunningState(*voice), 2);
     EXPECT_EQ(Call(*voice, u"Resume", InvokeKind::Method), Status::Ok);
     EXPECT_TRUE(WaitUntilDone(*voice, 30000));
     voice.reset();
     const Recording recording = Recording::Read(files_.back());
     const auto [silence, end] = recording.LongestInnerSilence();
-    EXPECT_GT(silence, 0.9) << "the pause is held as silence";
-    EXPECT_LT(silence, 1.5);
+    EXPECT_GT(silence, 1.4) << "the pause is held as silence, on a device that stays open";
+    EXPECT_LT(silence, 2.0);
     EXPECT_GT(std::count_if(recording.samples.begin() + end, recording.samples.end(),
                             [](std::int16_t s) { return std::abs(s) > 64; }),
               kRate)
         << "more than a second of speech after the pause";
+}
+
+TEST_F(SpeakingTest, ADeviceWithNothingLeftToPlayIsClosedAndOpensAgainForTheNextText) {
+    Ref<Object> voice = NewVoice("idle");
+    ASSERT_EQ(Speak(*voice, u"Hello there."), Status::Ok);
+    EXPECT_TRUE(WaitUntilDone(*voice, 10000));
+    // A closed device writes no more: the recording stops growing.
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    for (auto size = std::filesystem::file_size(files_.back());;) {
+        std::this_thread::sleep_for(300ms);
+        const auto now = std::filesystem::file_size(files_.back());
+        if (now == size) break;
+        size = now;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the device is still open";
+    }
+    EXPECT_LT(Recording::Read(files_.back()).TrailingSilenceSeconds(), 1.0) << "closed within a second of the end";
+
+    ASSERT_EQ(Speak(*voice, u"Hello again."), Status::Ok);
+    EXPECT_TRUE(WaitUntilDone(*voice, 10000));
+    voice.reset();
+    EXPECT_GT(Recording::Read(files_.back()).SoundSeconds(), 0.3) << "the reopened device is heard";
 }
 
 TEST_F(SpeakingTest, ReleasingTheVoiceFallsSilentAtOnce) {
