@@ -71,6 +71,10 @@ void VoiceEngine::ResumeSpeech() { voiceObject.CallBool("Resume"); }
 
 void VoiceEngine::PauseSpeech() { voiceObject.CallBool("Pause"); }
 
+void VoiceEngine::EndPausedSpeech() {
+    if (voiceObject.ReadNumber("Paused") != 0) ResetVoice();
+}
+
 void VoiceEngine::SetEventDispatcher(std::function<void()> dispatch) { dispatchEvents_ = std::move(dispatch); }
 
 double VoiceEngine::ReadStatusNumber(std::string_view member) const {

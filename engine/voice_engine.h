@@ -94,6 +94,13 @@ public:
     /** Holds the voice's output. */
     void PauseSpeech();
 
+    /**
+     * Ends the voice's speech if its output is held. For when the window has
+     * been closed: nothing could continue that speech any more, and the
+     * program would wait for it for ever. Speech that is playing goes on.
+     */
+    void EndPausedSpeech();
+
     AutomationObject voiceObject;
 
 private:

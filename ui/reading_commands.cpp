@@ -1,6 +1,7 @@
 #include "ui/reading_commands.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -13,6 +14,21 @@ namespace {
 
 const QString kPauseCaption = QStringLiteral("暂停");
 const QString kContinueCaption = QStringLiteral("继续");
+
+// Raises the window's closed event: watches for its close, which nothing refuses.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(MainWindow& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Close) OnWindowClosed(window_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow& window_;
+};
 
 }  // namespace
 
@@ -47,6 +63,8 @@ void OnRateChanged(MainWindow& window) { theEngine->SetRate(window.滑块条语�
 
 void OnVolumeChanged(MainWindow& window) { theEngine->SetVolume(window.滑块条音量->position()); }
 
+void OnWindowClosed(MainWindow&) { theEngine->EndPausedSpeech(); }
+
 void ConnectReadingCommands(MainWindow& window) {
     MainWindow* w = &window;
     QObject::connect(window.按钮朗读, &QPushButton::clicked, w, [w] { OnReadClicked(*w); });
@@ -55,4 +73,5 @@ void ConnectReadingCommands(MainWindow& window) {
     QObject::connect(window.组合框语音库列表, &QComboBox::activated, w, [w] { OnVoiceSelected(*w); });
     QObject::connect(window.滑块条语速, &PositionSlider::positionChanged, w, [w] { OnRateChanged(*w); });
     QObject::connect(window.滑块条音量, &PositionSlider::positionChanged, w, [w] { OnVolumeChanged(*w); });
+    new CloseWatcher(window);
 }

@@ -28,3 +28,10 @@ void OnRateChanged(MainWindow& window);
 
 /** The volume slider moved: its position goes to theEngine unchanged. */
 void OnVolumeChanged(MainWindow& window);
+
+/**
+ * The window was closed: paused speech is ended, since nothing could
+ * continue it and a read still waiting for it would keep the program alive.
+ * Speech that is playing goes on to its end.
+ */
+void OnWindowClosed(MainWindow& window);

@@ -102,6 +102,19 @@ TEST_F(VoiceEngineTest, ResetVoiceReplacesTheVoiceAndKeepsTheOldOneWhenCreationF
     EXPECT_EQ(service.liveObjects, 1) << "the first voice was released";
 }
 
+TEST_F(VoiceEngineTest, EndPausedSpeechReplacesOnlyAPausedVoice) {
+    Start({"Alpha"});
+    engine->EndPausedSpeech();
+    engine->PauseSpeech();
+    engine->ResumeSpeech();
+    engine->EndPausedSpeech();
+    engine->PauseSpeech();
+    engine->EndPausedSpeech();
+    EXPECT_EQ(service.log, (Lines{"SpVoice#1.Paused", "SpVoice#1.Pause", "SpVoice#1.Resume", "SpVoice#1.Paused",
+                                  "SpVoice#1.Pause", "SpVoice#1.Paused", "new SpVoice#2"}));
+    EXPECT_EQ(service.liveObjects, 1) << "the paused voice was released";
+}
+
 TEST_F(VoiceEngineTest, WithoutASpeechServiceEveryOperationMeetsOnlyZeroResults) {
     engine = std::make_unique<VoiceEngine>();
     engine->Initialize();

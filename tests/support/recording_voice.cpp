@@ -124,6 +124,7 @@ public:
             {u"Pause", 6, InvokeKind::Method, {}, VarType::Empty},
             {u"Resume", 7, InvokeKind::Method, {}, VarType::Empty},
             {u"Speak", 8, InvokeKind::Method, {{VarType::String}, {VarType::Int32}}, VarType::Int32},
+            {u"Paused", 9, InvokeKind::PropertyGet, {}, VarType::Bool},
         });
         return type;
     }
@@ -145,8 +146,8 @@ public:
             if (Status s = Record("Status"); !automation::Succeeded(s)) return s;
             *result = Variant::Object(automation::MakeRef<FakeStatus>(service_, number_));
             return Status::Ok;
-        case 6: return Record("Pause");
-        case 7: return Record("Resume");
+        case 6: paused_ = true; return Record("Pause");
+        case 7: paused_ = false; return Record("Resume");
         case 8: {
             if (arguments.empty()) return Status::BadArgumentCount;
             const std::string text = automation::Utf16ToUtf8(arguments.back().AsString());
@@ -156,12 +157,17 @@ public:
             *result = Variant::Int32(service_.speakResult);
             return Status::Ok;
         }
+        case 9:
+            if (Status s = Record("Paused"); !automation::Succeeded(s)) return s;
+            *result = Variant::Bool(paused_);
+            return Status::Ok;
         }
         return Status::UnknownName;
     }
 
 private:
     int number_;
+    bool paused_ = false;  // held by Pause, let go by Resume
 };
 
 }  // namespace

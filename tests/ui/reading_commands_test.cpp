@@ -121,11 +121,12 @@ TEST_F(ReadingCommandsTest, PickingAVoiceSelectsItAndReturnsTheFocusToTheEditBox
 }
 
 TEST_F(ReadingCommandsTest, CommandsWorkWhileReadingAndClosingTheWindowEndsTheProgramAfterTheSpeech) {
-    // The voice speaks for eight polls; meanwhile the user pauses, moves a slider and closes the window.
+    // The voice speaks for eight polls; meanwhile the user pauses, continues, moves a slider and closes the window.
     service.statusScripts[1] = std::vector<RecordingVoiceService::StatusStep>(8, {2, 0, 3});
     window->编辑框1->setPlainText("one two");
     QTimer::singleShot(0, [this] { Click(window->按钮朗读); });
     QTimer::singleShot(150, [this] { Click(window->按钮暂停); });
+    QTimer::singleShot(200, [this] { Click(window->按钮暂停); });
     QTimer::singleShot(250, [this] {
         window->滑块条音量->setFocus();
         QTest::keyClick(window->滑块条音量, Qt::Key_PageDown);
@@ -138,7 +139,29 @@ TEST_F(ReadingCommandsTest, CommandsWorkWhileReadingAndClosingTheWindowEndsThePr
     EXPECT_EQ(service.Calls("Status.RunningState").size(), 9u);
     const Lines commands = Commands();
     EXPECT_EQ(Lines(commands.begin() + 3, commands.end()),
-              (Lines{"SpVoice#1.Speak(one two,1)", "SpVoice#1.Pause", "SpVoice#1.Volume=95"}));
+              (Lines{"SpVoice#1.Speak(one two,1)", "SpVoice#1.Pause", "SpVoice#1.Resume", "SpVoice#1.Volume=95",
+                     "SpVoice#1.Paused"}))
+        << "closed while playing: the speech goes on to its end";
+}
+
+TEST_F(ReadingCommandsTest, ClosingTheWindowWhilePausedEndsTheSpeechAndTheProgram) {
+    // A voice that would speak for ever: only ending its speech ends the read.
+    service.statusScripts[1] = std::vector<RecordingVoiceService::StatusStep>(1000000, {2, 0, 3});
+    for (const bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "暂停, then 朗读, then closed" : "朗读, 暂停, then closed");
+        window = LoadMainWindow();
+        service.log.clear();
+        window->编辑框1->setPlainText("one two");
+        QTimer::singleShot(0, [&] { Click(pauseFirst ? window->按钮暂停 : window->按钮朗读); });
+        QTimer::singleShot(150, [&] { Click(pauseFirst ? window->按钮朗读 : window->按钮暂停); });
+        QTimer::singleShot(350, [this] { window->close(); });
+        QApplication::exec();
+
+        EXPECT_EQ(window->按钮暂停->text(), pauseFirst ? "暂停" : "继续") << "the caption is not what counts";
+        const Lines voices = service.Calls("new SpVoice");
+        ASSERT_EQ(voices.size(), 1u);
+        EXPECT_EQ(Commands().back(), "SpVoice#" + std::to_string(service.creations - 1) + ".Paused");
+    }
 }
 
 }  // namespace
