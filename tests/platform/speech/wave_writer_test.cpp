@@ -96,7 +96,9 @@ TEST_F(FileUnderWayTest, TheTargetIsReplacedOnlyByACompleteFile) {
         const std::vector<std::string> underWay = Names();
         ASSERT_EQ(underWay.size(), named ? 2u : 1u);
         EXPECT_EQ(underWay.back(), "speech.wav");
-        if (named) EXPECT_EQ(underWay.front().rfind(".speech.wav.", 0), 0u) << underWay.front();
+        if (named) {
+            EXPECT_EQ(underWay.front().rfind(".speech.wav.", 0), 0u) << underWay.front();
+        }
         ASSERT_TRUE(writer->Finish());
         EXPECT_EQ(Names(), std::vector<std::string>{"speech.wav"});
         SF_INFO info{};
