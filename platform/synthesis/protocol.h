@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+/**
+ * What the program and a synthesis worker say to each other over their
+ * socket: small messages, each one frame of
+ *
+ *     length (4 bytes, little-endian: the bytes that follow), type (1 byte), body
+ *
+ * with integers little-endian and texts as a 4-byte count and the units.
+ * The worker speaks first (Hello, with the protocol version); then the
+ * program asks (ListVoices, Synthesize, Stop) and the worker answers
+ * (Voices; Speech frames for a job, then Finished).
+ *
+ * A frame longer than kMaxFrameBytes, a type nobody knows, a body shorter
+ * or longer than its fields, or a count beyond the body is malformed: the
+ * reader says so and reads no further. The program treats a worker that
+ * sends one like a worker that died.
+ */
+namespace synthesis {
+
+constexpr std::uint32_t kProtocolVersion = 1;
+
+/** The speech every worker delivers: 22050 samples a second, 16-bit, one channel. */
+constexpr int kSampleRate = 22050;
+
+/** The longest frame either side accepts: far beyond any real one (audio comes in 100 ms blocks). */
+constexpr std::size_t kMaxFrameBytes = std::size_t{1} << 20;
+
+/** One language a voice speaks; a lower priority number means a better fit. */
+struct VoiceLanguage {
+    int priority;
+    std::string tag; /**< lower-case, e.g. "en-us" */
+};
+
+/** An installed voice. */
+struct VoiceInfo {
+    std::string name;       /**< what the user sees: the token's description */
+    std::string identifier; /**< what the synthesizer loads, e.g. "gmw/en-US" */
+    std::vector<VoiceLanguage> languages;
+};
+
+/** A word being heard from a sample on: where it stands in the job's text (UTF-16 code units). */
+struct WordMark {
+    std::int64_t sample; /**< counted from the start of the job's speech */
+    std::int32_t position;
+    std::int32_t length;
+};
+
+/** Worker → program, first: who it is, and why its engine cannot speak if it cannot. */
+struct Hello {
+    std::uint32_t version = kProtocolVersion;
+    std::string problem; /**< empty when the engine is ready */
+};
+
+/** Program → worker: which voices are installed? */
+struct ListVoices {};
+
+/** Worker → program: the installed voices, in the engine's order. */
+struct Voices {
+    std::vector<VoiceInfo> voices;
+};
+
+/** Program → worker: speak @p text with these settings, as job @p job. */
+struct Synthesize {
+    std::uint32_t job = 0;
+    std::string voice; /**< the voice's identifier */
+    std::int32_t wordsPerMinute = 175;
+    std::int32_t amplitude = 100; /**< 0 .. 100 */
+    std::u16string text;
+};
+
+/** Program → worker: stop job @p job (running or waiting) at once. */
+struct Stop {
+    std::uint32_t job = 0;
+};
+
+/** Worker → program: the next samples of a job (22050 Hz, 16-bit, mono) and the words that begin among them. */
+struct Speech {
+    std::uint32_t job = 0;
+    std::vector<WordMark> words;
+    std::vector<std::int16_t> samples;
+};
+
+/** Worker → program: a job is over; no more Speech of it follows. */
+struct Finished {
+    enum class Outcome : std::uint8_t { Completed = 0, Stopped = 1, Failed = 2 };
+    std::uint32_t job = 0;
+    Outcome outcome = Outcome::Completed;
+};
+
+using Message = std::variant<Hello, ListVoices, Voices, Synthesize, Stop, Speech, Finished>;
+
+/** Appends @p message, framed, to @p out. */
+void Encode(const Message& message, std::vector<std::uint8_t>& out);
+
+/**
+ * Takes the bytes of a stream as they arrive and hands out whole messages.
+ * Not thread-safe; one per connection.
+ */
+class FrameReader {
+public:
+    enum class Result { Message, NeedMore, Malformed };
+
+    /** Room for at least @p bytes more; fill some of it, then call Received with how many. */
+    std::span<std::uint8_t> Space(std::size_t bytes);
+    void Received(std::size_t bytes);
+
+    /** The next whole message in @p out; NeedMore when it has not all arrived; Malformed for ever once it is. */
+    Result Next(Message& out);
+
+private:
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0; /**< where the next frame starts */
+    std::size_t end_ = 0;   /**< where the received bytes end */
+    bool malformed_ = false;
+};
+
+}  // namespace synthesis

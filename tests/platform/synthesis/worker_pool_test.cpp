@@ -1,0 +1,213 @@
+// The supervisor with real espeak-ng workers, workers that fail on purpose
+// (the worker's test switches), and a fake worker that breaks the protocol.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/synthesis/worker_pool.h"
+
+using namespace synthesis;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What became of a job: its words, samples and skipped stretches, in the order told.
+class Recorder final : public JobListener {
+public:
+    void OnSpeech(JobId, std::vector<std::int16_t> samples, std::span<const WordMark> words) override {
+        std::lock_guard lock(mutex_);
+        samples_ += static_cast<std::int64_t>(samples.size());
+        for (const WordMark& word : words) words_.push_back(word);
+    }
+    void OnSkipped(JobId, std::int32_t from, std::int32_t to) override {
+        std::lock_guard lock(mutex_);
+        skipped_.push_back({from, to});
+    }
+    void OnFinished(JobId) override {
+        std::lock_guard lock(mutex_);
+        ++finished_;
+        changed_.notify_all();
+    }
+    bool WaitUntilFinished(std::chrono::seconds limit = 30s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return finished_ > 0; });
+    }
+    std::vector<std::int32_t> Positions() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::int32_t> positions;
+        for (const WordMark& word : words_) positions.push_back(word.position);
+        return positions;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> Skipped() {
+        std::lock_guard lock(mutex_);
+        return skipped_;
+    }
+    std::int64_t Samples() {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+    int Finished() {
+        std::lock_guard lock(mutex_);
+        return finished_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<WordMark> words_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> skipped_;
+    std::int64_t samples_ = 0;
+    int finished_ = 0;
+};
+
+WorkerPool::Options Options(const char* executable = ESPEAK_WORKER, int workers = 2) {
+    WorkerPool::Options options;
+    options.executable = executable;
+    options.workers = workers;
+    options.hangAfter = 300ms;
+    options.stopWithin = 300ms;
+    options.helloWithin = 500ms;
+    options.idleExit = 10s;
+    return options;
+}
+
+std::string VoiceOf(WorkerPool& pool) {
+    for (const VoiceInfo& voice : pool.Voices())
+        if (voice.name == "English (America)") return voice.identifier;
+    return {};
+}
+
+// Speaks @p text on @p pool and waits for the end.
+std::shared_ptr<Recorder> Speak(WorkerPool& pool, const std::u16string& text) {
+    auto recorder = std::make_shared<Recorder>();
+    pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Speech, recorder);
+    EXPECT_TRUE(recorder->WaitUntilFinished()) << "the job never finished";
+    return recorder;
+}
+
+// Where each word of @p text starts.
+std::vector<std::int32_t> WordStarts(const std::u16string& text) {
+    std::vector<std::int32_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != u' ' && (i == 0 || text[i - 1] == u' ')) starts.push_back(static_cast<std::int32_t>(i));
+    return starts;
+}
+
+TEST(WorkerPoolTest, AJobsWordsAndSpeechComeInOrderAndItEnds) {
+    WorkerPool pool(Options());
+    EXPECT_GT(pool.Voices().size(), 100u) << "espeak-ng-data brings about 130 voices";
+    const std::u16string text = u"one two three four";
+    const auto recorder = Speak(pool, text);
+    EXPECT_EQ(recorder->Positions(), WordStarts(text));
+    EXPECT_GT(recorder->Samples(), 22050) << "more than a second of speech";
+    EXPECT_TRUE(recorder->Skipped().empty());
+    EXPECT_EQ(pool.WorkerIds().size(), 1u) << "one worker is enough for one job at a time";
+}
+
+// A worker that dies or hangs at one word: every other word is spoken, in
+// order and once, that word alone is skipped, and the pool is whole again.
+TEST(WorkerPoolTest, OnlyTheWordThatBreaksTheEngineIsLost) {
+    const std::u16string text = u"alpha bravo charlie delta echo foxtrot golf hotel";
+    const std::int32_t delta = static_cast<std::int32_t>(text.find(u"delta"));
+    std::vector<std::int32_t> expected = WordStarts(text);
+    std::erase(expected, delta);
+    for (const char* fault : {"TESSAVO_WORKER_CRASH_WORD", "TESSAVO_WORKER_HANG_WORD"}) {
+        SCOPED_TRACE(fault);
+        setenv(fault, "delta", 1);
+        WorkerPool pool(Options());
+        const auto recorder = Speak(pool, text);
+        unsetenv(fault);
+        EXPECT_EQ(recorder->Positions(), expected) << "nothing twice, nothing else missing";
+        ASSERT_EQ(recorder->Skipped().size(), 1u);
+        const auto [from, to] = recorder->Skipped().front();
+        EXPECT_EQ(from, delta);
+        EXPECT_LE(to, delta + 6) << "no more than the word and the blank after it";
+        EXPECT_EQ(pool.SkippedStretches(), 1);
+        EXPECT_FALSE(pool.WorkerIds().empty()) << "the pool is whole again";
+        EXPECT_EQ(Speak(pool, u"echo")->Positions(), std::vector<std::int32_t>{0});
+    }
+}
+
+TEST(WorkerPoolTest, ACancelledJobEndsAndFreesItsWorker) {
+    WorkerPool pool(Options(ESPEAK_WORKER, 1));
+    std::u16string text;
+    while (text.size() < 3000) text += u"A long text that would keep the only worker busy for a while. ";
+    auto cancelled = std::make_shared<Recorder>();
+    const JobId job = pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Export, cancelled);
+    while (cancelled->Samples() == 0) std::this_thread::sleep_for(1ms);
+    pool.Cancel(job);
+    const auto next = Speak(pool, u"next");
+    EXPECT_EQ(next->Positions(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(cancelled->Finished(), 0) << "a cancelled job is not reported as finished";
+}
+
+// A worker that breaks the protocol is handled like one that died: it never
+// brings the program down, and nothing waits for it for ever.
+TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
+    for (const char* mode : {"garbage", "huge", "truncated", "version", "silent", "exit"}) {
+        SCOPED_TRACE(mode);
+        setenv("FAKE_WORKER_MODE", mode, 1);
+        WorkerPool pool(Options(FAKE_WORKER));
+        EXPECT_TRUE(pool.Voices().empty()) << "no engine: no voices";
+        auto recorder = std::make_shared<Recorder>();
+        pool.Submit({"fake", 175, 100, u"text"}, Priority::Speech, recorder);
+        EXPECT_TRUE(recorder->WaitUntilFinished(10s)) << "the job ends all the same";
+        EXPECT_EQ(recorder->Samples(), 0);
+    }
+    setenv("FAKE_WORKER_MODE", "bad-speech", 1);
+    WorkerPool pool(Options(FAKE_WORKER));
+    EXPECT_EQ(pool.Voices().size(), 1u);
+    auto recorder = std::make_shared<Recorder>();
+    pool.Submit({"fake", 175, 100, u"one two"}, Priority::Speech, recorder);
+    EXPECT_TRUE(recorder->WaitUntilFinished());
+    EXPECT_EQ(recorder->Skipped(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 4}, {4, 7}}))
+        << "tried, retried, narrowed down to each word, and skipped";
+    unsetenv("FAKE_WORKER_MODE");
+}
+
+// Starts two workers busy with speech, lists them in @p list and dies by kill -9.
+[[noreturn]] void KillWhileSpeaking(const std::string& list) {
+    WorkerPool pool(Options(ESPEAK_WORKER, 2));
+    const std::u16string text(2000, u'a');
+    std::vector<std::shared_ptr<Recorder>> recorders(2, std::make_shared<Recorder>());
+    for (const auto& recorder : recorders) pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Speech, recorder);
+    while (pool.WorkerIds().size() < 2) std::this_thread::sleep_for(1ms);
+    std::ofstream out(list);
+    for (pid_t id : pool.WorkerIds()) out << id << "\n";
+    out.close();
+    raise(SIGKILL);
+    std::abort();
+}
+
+// The program killed outright takes its workers with it.
+TEST(WorkerPoolTest, KillingTheProgramLeavesNoWorker) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Written by the child, which runs this test again in a process of its own.
+    const std::string list = testing::TempDir() + "tessavo-killed-program-workers";
+    EXPECT_EXIT(KillWhileSpeaking(list), testing::KilledBySignal(SIGKILL), "");
+    std::ifstream in(list);
+    std::vector<pid_t> workers;
+    for (pid_t id; in >> id;) workers.push_back(id);
+    ASSERT_EQ(workers.size(), 2u);
+    for (pid_t id : workers) {
+        // Gone, or a zombie left for init to reap.
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        for (;;) {
+            std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+            std::string pid, name, state;
+            if (!(stat >> pid >> name >> state) || state == "Z") break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "worker " << id << " lives on";
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    std::remove(list.c_str());
+}
+
+}  // namespace

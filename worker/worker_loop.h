@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/synthesis/protocol.h"
+
+/**
+ * The life of a synthesis worker: a process of its own that hosts one
+ * speech engine and speaks for the program over the socket it was started
+ * with (file descriptor 3), in the messages of platform/synthesis/protocol.h.
+ *
+ * It dies with the program: at the end of its socket, and by
+ * PR_SET_PDEATHSIG should the program die first. While it speaks a job it
+ * keeps reading, so that a Stop ends the job within one block of speech.
+ *
+ * For tests, two environment variables make it fail on purpose at a word:
+ * TESSAVO_WORKER_CRASH_WORD (it aborts when that word is about to be heard)
+ * and TESSAVO_WORKER_HANG_WORD (it stops answering there, for ever).
+ */
+namespace worker {
+
+/** Where an engine's speech goes, a block at a time. */
+class SpeechOutput {
+public:
+    virtual ~SpeechOutput() = default;
+    /**
+     * Takes the next samples (22050 Hz, 16-bit, mono) and the words that
+     * begin among them (samples counted from the start of the job,
+     * positions within the job's text). False: the job is stopped, speak no further.
+     */
+    virtual bool Emit(std::span<const std::int16_t> samples, std::span<const synthesis::WordMark> words) = 0;
+};
+
+/** A speech engine, as a worker hosts it. */
+class SynthesisEngine {
+public:
+    virtual ~SynthesisEngine() = default;
+    /** Why the engine cannot speak; empty when it can. */
+    virtual std::string Problem() const = 0;
+    virtual std::vector<synthesis::VoiceInfo> Voices() = 0;
+    /** Speaks @p request into @p output: false when it could not speak it at all (a voice that will not load). */
+    virtual bool Speak(const synthesis::Synthesize& request, SpeechOutput& output) = 0;
+};
+
+/**
+ * Runs the worker with @p engine until the program goes away. @p argv[1]
+ * is the program's process id, which the worker checks against its parent
+ * at start. Returns the process's exit code.
+ */
+int RunWorker(SynthesisEngine& engine, int argc, char** argv);
+
+}  // namespace worker
