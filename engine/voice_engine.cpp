@@ -1,6 +1,7 @@
 #include "engine/voice_engine.h"
 
 #include "engine/the_engine.h"
+#include "platform/automation/registry.h"
 
 #include <algorithm>
 
@@ -109,7 +110,9 @@ std::int32_t VoiceEngine::SpeakTracked(std::string_view text, const ProgressCall
 
 void VoiceEngine::SetVoiceSettingsApplier(std::function<void()> apply) { applyVoiceSettings_ = std::move(apply); }
 
-std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text) {
+void VoiceEngine::SetWaitDispatcher(std::function<void()> dispatch) { dispatchWhileWaiting_ = std::move(dispatch); }
+
+std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text, std::int32_t* skipped) {
     AutomationObject stream;
     AutomationObject format;
     voiceObject.Create(kVoiceClass);  // ends whatever was being read
@@ -121,7 +124,10 @@ std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view
     const std::int32_t opened = stream.CallBool("Open", {fileName, kCreateForWrite, false});
     voiceObject.WriteProperty("AudioOutputStream", stream);
     voiceObject.CallBool("Speak", {text, kSpeakAsynchronously});
+    automation::SetWaitDispatcher(dispatchWhileWaiting_);
     voiceObject.CallBool("WaitUntilDone", {kNoTimeLimit});
+    automation::SetWaitDispatcher({});
+    if (skipped) *skipped = static_cast<std::int32_t>(stream.ReadNumber("SkippedStretches"));
     const std::int32_t closed = stream.CallBool("Close");
     voiceObject.Clear();
     voiceObject.Create(kVoiceClass);  // a fresh voice for the sound card, with the defaults

@@ -81,9 +81,15 @@ public:
      * is written. The voice is replaced before (which ends any reading) and
      * after (a fresh voice with the defaults). Returns 1 only when the file was
      * created, fully written and closed; else 0 (an existing file is then left
-     * as it was). The window's events are not dispatched meanwhile.
+     * as it was). @p skipped, if given, receives how many stretches of the text
+     * could not be spoken into it (they broke the speech engine). The window
+     * takes no input meanwhile; only the wait dispatcher runs, while the file
+     * is being written.
      */
-    std::int32_t ExportWave(std::string_view fileName, std::string_view text);
+    std::int32_t ExportWave(std::string_view fileName, std::string_view text, std::int32_t* skipped = nullptr);
+
+    /** What ExportWave runs, every few milliseconds while it waits for the file, to keep the window painted. */
+    void SetWaitDispatcher(std::function<void()> dispatch);
 
     /** What ExportWave calls to hand the window's rate, volume and voice to the fresh voice. */
     void SetVoiceSettingsApplier(std::function<void()> apply);
@@ -108,5 +114,6 @@ private:
     double ReadStatusNumber(std::string_view member) const;
 
     std::function<void()> dispatchEvents_;
+    std::function<void()> dispatchWhileWaiting_;
     std::function<void()> applyVoiceSettings_;
 };

@@ -73,10 +73,14 @@ void OnExportClicked(MainWindow& window) {
     window.setWindowTitle(kExportingCaption);
     const QString fileName = dialog.fileName;
     const std::string text = window.编辑框1->toPlainText().toStdString();
-    if (theEngine->ExportWave(fileName.toStdString(), text) == 1)
-        TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功"), QMessageBox::NoIcon);
-    else
+    std::int32_t skipped = 0;
+    if (theEngine->ExportWave(fileName.toStdString(), text, &skipped) != 1)
         TheDesktop().showMessage(kMessageTitle, QStringLiteral("导出失败：") + fileName, QMessageBox::Warning);
+    else if (skipped > 0)  // a file with words missing is no plain success
+        TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功\n（跳过了 %1 处无法朗读的文字）").arg(skipped),
+                                 QMessageBox::NoIcon);
+    else
+        TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功"), QMessageBox::NoIcon);
     window.setWindowTitle(kWindowCaption);
 }
 

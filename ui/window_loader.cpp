@@ -1,6 +1,7 @@
 #include "ui/window_loader.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include "engine/the_engine.h"
 #include "ui/file_commands.h"
@@ -15,6 +16,8 @@ std::unique_ptr<MainWindow> LoadMainWindow() {
     // Reading aloud keeps the window working by handling its events between polls,
     // and an export speaks with the window's rate, volume and voice.
     theEngine->SetEventDispatcher([] { QCoreApplication::processEvents(); });
+    // An export takes no input, but the window goes on painting itself while the file is written.
+    theEngine->SetWaitDispatcher([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     MainWindow* shown = window.get();
     theEngine->SetVoiceSettingsApplier([shown] { ApplyVoiceSettings(*shown); });
     OnMainWindowCreated(*window);

@@ -17,6 +17,7 @@ struct ClassEntry {
 // Touched only from the UI thread, as every runtime call is.
 int initializeCount = 0;
 std::vector<ClassEntry> classes;
+std::function<void()> waitDispatcher;
 
 ClassEntry* FindClass(std::u16string_view progId) {
     for (ClassEntry& entry : classes)
@@ -37,6 +38,12 @@ void Uninitialize() {
 }
 
 bool IsInitialized() { return initializeCount > 0; }
+
+void SetWaitDispatcher(std::function<void()> dispatch) { waitDispatcher = std::move(dispatch); }
+
+void DispatchWhileWaiting() {
+    if (waitDispatcher) waitDispatcher();
+}
 
 Status RegisterClass(std::u16string_view progId, Factory factory) {
     if (!IsInitialized()) return Status::NotInitialized;

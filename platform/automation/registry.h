@@ -38,4 +38,15 @@ void UnregisterClass(std::u16string_view progId);
  */
 Status CreateObject(std::u16string_view progId, Ref<Object>* created);
 
+/**
+ * What an object's long wait (a voice's WaitUntilDone) does every few
+ * milliseconds on the caller's thread while it waits: the caller's own
+ * housekeeping, such as letting a window repaint itself, as the message loop
+ * that a single-threaded apartment runs while it waits. Empty: nothing.
+ */
+void SetWaitDispatcher(std::function<void()> dispatch);
+
+/** Runs the wait dispatcher, if there is one. For objects, between two looks at what they wait for. */
+void DispatchWhileWaiting();
+
 }  // namespace automation

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "espeak_synthesis.h"
+#include "platform/synthesis/protocol.h"
 
 namespace speech {
 
@@ -29,7 +29,7 @@ bool audioStarted GUARDED_BY(sdlMutex) = false;
 
 SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) REQUIRES(sdlMutex) {
     SDL_AudioSpec wanted{};
-    wanted.freq = kSynthesisRate;
+    wanted.freq = synthesis::kSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = kDeviceBufferSamples;

@@ -8,7 +8,7 @@ namespace speech {
 
 namespace {
 enum : MemberId { kType = 1 };
-enum : MemberId { kFormat = 1, kOpen, kClose };
+enum : MemberId { kFormat = 1, kOpen, kClose, kSkippedStretches };
 constexpr std::int32_t kCreateForWrite = 3;
 }  // namespace
 
@@ -37,6 +37,7 @@ const automation::TypeInfo& SpFileStream::Type() const {
         {u"Format", kFormat, InvokeKind::PropertyPutRef, {{VarType::Object, true}}, VarType::Empty},
         {u"Open", kOpen, InvokeKind::Method, {{VarType::String}, {VarType::Int32}, {VarType::Bool}}, VarType::Bool},
         {u"Close", kClose, InvokeKind::Method, {}, VarType::Bool},
+        {u"SkippedStretches", kSkippedStretches, InvokeKind::PropertyGet, {}, VarType::Int32},
     });
     return type;
 }
@@ -61,6 +62,7 @@ Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchPa
         *result = Variant::Bool(true);
         return Status::Ok;
     }
+    case kSkippedStretches: *result = Variant::Int32(writer_ ? writer_->SkippedStretches() : 0); return Status::Ok;
     case kClose: *result = Variant::Bool(writer_ && writer_->Finish()); return Status::Ok;
     default: return Status::UnknownName;
     }

@@ -17,6 +17,8 @@
  * "Open" (file name, mode 3 = create for writing, a Boolean that is ignored):
  * true once the file is being written, "Close": true only when the file was
  * opened, fully written and put in place; a stream that is not open gives false.
+ * "SkippedStretches" get, an integer: how many stretches of the text could
+ * not be spoken into the file (they broke the speech engine every time).
  */
 namespace speech {
 

@@ -1,9 +1,13 @@
 #include "sp_voice.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "file_stream.h"
-#include "synthesis_thread.h"
+#include "platform/automation/registry.h"
+#include "platform/process/log.h"
+#include "platform/synthesis/worker_pool.h"
 #include "voice_tokens.h"
 #include "member_table.h"
 
@@ -50,17 +54,52 @@ const automation::TypeInfo& SpVoice::Type() const {
     return type;
 }
 
-SpVoice::SpVoice() : player_(std::make_shared<VoicePlayer>()) {}
+namespace {
+// How often a wait looks at the voice again, and lets the caller's housekeeping run.
+constexpr std::chrono::milliseconds kWaitStep{10};
+}  // namespace
 
-SpVoice::~SpVoice() { player_->Abort(); }
+SpVoice::SpVoice() : player_(std::make_shared<VoicePlayer>(synthesis::WorkerPool::Instance())) {}
 
-void SpVoice::ApplySettings() { player_->SetSettings({CurrentVoice().value_or(VoiceInfo{}), rate_, volume_}); }
+SpVoice::~SpVoice() {
+    player_->Abort();
+    if (fileSpeech_) fileSpeech_->Abort();
+}
+
+VoiceSettings SpVoice::Settings() const { return {CurrentVoice().value_or(VoiceInfo{}), rate_, volume_}; }
+
+void SpVoice::ApplySettings() { player_->SetSettings(Settings()); }
 
 std::optional<VoiceInfo> SpVoice::CurrentVoice() const {
     if (chosenVoice_) return chosenVoice_;
-    const auto& voices = SynthesisThread::Instance().Voices();
+    const auto& voices = InstalledVoices();
     if (voices.empty()) return std::nullopt;
     return voices.front();
+}
+
+bool SpVoice::Speak(std::u16string text) {
+    if (!toFile_) return player_->Speak(std::move(text));
+    if (!file_) return false;  // a file stream that is not open takes nothing
+    if (!fileSpeech_) {
+        auto& pool = synthesis::WorkerPool::Instance();
+        fileSpeech_ = std::make_shared<FileSpeech>(pool, file_, 2 * pool.MaxWorkers());
+    }
+    fileSpeech_->Speak(std::move(text), Settings());
+    return true;
+}
+
+bool SpVoice::Done() const {
+    return player_->Status().runningState == kRunningStateDone && (!fileSpeech_ || fileSpeech_->Done());
+}
+
+bool SpVoice::WaitUntilDone(std::int32_t milliseconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!Done()) {
+        if (milliseconds >= 0 && std::chrono::steady_clock::now() >= deadline) return false;
+        automation::DispatchWhileWaiting();
+        std::this_thread::sleep_for(kWaitStep);
+    }
+    return true;
 }
 
 Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParameters& parameters, Variant* result) {
@@ -69,7 +108,7 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
     if (put && parameters.reversedArguments.size() != 1) return Status::BadArgumentCount;
     switch (id) {
     case kGetVoices:
-        *result = Variant::Object(automation::MakeRef<VoiceCollection>(SynthesisThread::Instance().Voices()));
+        *result = Variant::Object(automation::MakeRef<VoiceCollection>(InstalledVoices()));
         return Status::Ok;
     case kVoice:
         if (put) {
@@ -87,14 +126,23 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
     case kRate:
         if (!put) return *result = Variant::Int32(rate_), Status::Ok;
         rate_ = std::clamp(argument().AsInt32(), kMinimumRate, kMaximumRate);
+        if (rate_ != argument().AsInt32())
+            logging::Note("Rate %d is out of range: %d is used", argument().AsInt32(), rate_);
         ApplySettings();
         return Status::Ok;
     case kVolume:
         if (!put) return *result = Variant::Int32(volume_), Status::Ok;
         volume_ = std::clamp(argument().AsInt32(), kMinimumVolume, kMaximumVolume);
+        if (volume_ != argument().AsInt32())
+            logging::Note("Volume %d is out of range: %d is used", argument().AsInt32(), volume_);
         ApplySettings();
         return Status::Ok;
-    case kStatus: *result = Variant::Object(automation::MakeRef<VoiceStatus>(player_->Status())); return Status::Ok;
+    case kStatus: {
+        StatusSnapshot status = player_->Status();
+        if (!Done()) status.runningState = kRunningStateSpeaking;
+        *result = Variant::Object(automation::MakeRef<VoiceStatus>(status));
+        return Status::Ok;
+    }
     case kPause: player_->Pause(); return Status::Ok;
     case kResume: player_->Resume(); return Status::Ok;
     case kPaused: *result = Variant::Bool(player_->Paused()); return Status::Ok;
@@ -105,20 +153,26 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         // The text is taken over, not copied: it may be many megabytes.
         std::u16string text = arguments.back().TakeString();
         ApplySettings();
-        if (!player_->Speak(std::move(text))) return Status::MemberFailed;
-        if (!(flags & kSpeakAsynchronously)) player_->WaitUntilDone(-1);
+        if (!Speak(std::move(text))) {
+            logging::Note("a voice could not speak: %s", toFile_ ? "its file stream is not open" : "no sound output");
+            return Status::MemberFailed;
+        }
+        if (!(flags & kSpeakAsynchronously)) WaitUntilDone(-1);
         *result = Variant::Int32(++streams_);
         return Status::Ok;
     }
     case kAudioOutputStream: {
         auto* stream = dynamic_cast<SpFileStream*>(argument().AsObject().get());
         if (!stream) return Status::TypeMismatch;
-        player_->SpeakIntoFile(stream->Writer());
+        toFile_ = true;
+        file_ = stream->Writer();
+        if (fileSpeech_) fileSpeech_->Abort();  // a stream set anew starts a file of its own
+        fileSpeech_.reset();
         return Status::Ok;
     }
     case kWaitUntilDone: {
         if (parameters.reversedArguments.empty()) return Status::BadArgumentCount;
-        *result = Variant::Bool(player_->WaitUntilDone(parameters.reversedArguments[0].AsInt32()));
+        *result = Variant::Bool(WaitUntilDone(parameters.reversedArguments[0].AsInt32()));
         return Status::Ok;
     }
     default: return Status::UnknownName;

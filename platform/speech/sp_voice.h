@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "file_speech.h"
 #include "platform/automation/object.h"
 #include "voice_player.h"
+#include "wave_writer.h"
 #include "voice_settings.h"
 #include "voice_status.h"
 
@@ -49,14 +51,25 @@ public:
 private:
     /** The voice in use; the first installed one until a token is put. */
     std::optional<VoiceInfo> CurrentVoice() const;
+    VoiceSettings Settings() const;
     /** Hands the current voice, rate and volume to the player, for the speech synthesized next. */
     void ApplySettings();
+    /** Queues @p text for the sound card, or for the file once an output stream is set; false when it cannot go there.
+     */
+    bool Speak(std::u16string text);
+    /** Whether everything queued has been heard or written. */
+    bool Done() const;
+    /** Waits until Done, or for @p milliseconds (-1: no limit), dispatching the caller's housekeeping meanwhile. */
+    bool WaitUntilDone(std::int32_t milliseconds) const;
 
     std::optional<VoiceInfo> chosenVoice_;
     int rate_ = 0;
     int volume_ = kMaximumVolume;
     std::int32_t streams_ = 0;
     std::shared_ptr<VoicePlayer> player_;
+    bool toFile_ = false;              /**< an output stream was set: later speech goes into its file */
+    std::shared_ptr<WaveWriter> file_; /**< that stream's file; none when the stream is not open */
+    std::shared_ptr<FileSpeech> fileSpeech_;
 };
 
 }  // namespace speech

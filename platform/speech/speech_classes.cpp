@@ -4,14 +4,14 @@
 #include "platform/automation/registry.h"
 #include "file_stream.h"
 #include "sp_voice.h"
-#include "synthesis_thread.h"
+#include "platform/synthesis/worker_pool.h"
 
 namespace speech {
 
 automation::Status RegisterSpeechClasses() {
-    // Touching the synthesis thread now starts espeak-ng in the background,
-    // while the caller goes on with its own start-up.
-    SynthesisThread::Instance();
+    // Touching the pool now starts the first synthesis worker in the
+    // background, while the caller goes on with its own start-up.
+    synthesis::WorkerPool::Instance();
     automation::RegisterClass(u"SAPI.SpFileStream", [](automation::Ref<automation::Object>* created) {
         *created = automation::MakeRef<SpFileStream>();
         return automation::Status::Ok;
@@ -26,9 +26,6 @@ automation::Status RegisterSpeechClasses() {
     });
 }
 
-void ShutdownSpeechService() {
-    SynthesisThread::Instance().Stop();
-    ShutdownAudio();
-}
+void ShutdownSpeechService() { ShutdownAudio(); }
 
 }  // namespace speech

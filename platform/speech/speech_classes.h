@@ -11,7 +11,10 @@ namespace speech {
 
 automation::Status RegisterSpeechClasses();
 
-/** Ends the speech service's own threads; called when the runtime goes down. */
+/**
+ * Ends the sound output; called when the runtime goes down. The synthesis
+ * workers stay for the process's life (a runtime brought up again uses them).
+ */
 void ShutdownSpeechService();
 
 }  // namespace speech

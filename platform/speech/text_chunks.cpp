@@ -1,7 +1,5 @@
 #include "text_chunks.h"
 
-#include "platform/automation/utf.h"
-
 namespace speech {
 
 namespace {
@@ -31,29 +29,6 @@ std::size_t ChunkEnd(std::u16string_view text, std::size_t start, std::size_t ma
             if (isBoundary(text[end - 1])) return end;
     }
     return IsLowSurrogate(text[limit]) ? limit - 1 : limit;
-}
-
-PreparedChunk PrepareChunk(std::u16string_view text, std::size_t start, std::size_t end) {
-    PreparedChunk chunk;
-    chunk.utf8.reserve((end - start) * 3);
-    chunk.offsets.reserve(end - start + 1);
-    std::u16string piece;
-    for (std::size_t i = start; i < end; ++i) {
-        const char16_t c = text[i];
-        const bool pairStart = c >= 0xD800 && c <= 0xDBFF && i + 1 < end && IsLowSurrogate(text[i + 1]);
-        chunk.offsets.push_back(static_cast<std::int32_t>(i));
-        if (pairStart) {
-            piece.assign({c, text[i + 1]});
-            ++i;
-        } else {
-            // Control characters would end or confuse the synthesizer's input.
-            const bool control = (c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F;
-            piece.assign(1, control ? u' ' : c);
-        }
-        chunk.utf8 += automation::Utf16ToUtf8(piece);
-    }
-    chunk.offsets.push_back(static_cast<std::int32_t>(end));
-    return chunk;
 }
 
 }  // namespace speech

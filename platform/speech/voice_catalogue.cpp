@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/synthesis/worker_pool.h"
+
 namespace speech {
 
 namespace {
@@ -86,6 +88,12 @@ std::vector<VoiceInfo> OrderForLocale(std::vector<VoiceInfo> voices, std::string
                      [](const VoiceInfo& a, const VoiceInfo& b) { return a.name < b.name; });
     std::move(voices.begin(), voices.end(), std::back_inserter(ordered));
     return ordered;
+}
+
+const std::vector<VoiceInfo>& InstalledVoices() {
+    static const std::vector<VoiceInfo> voices =
+        OrderForLocale(synthesis::WorkerPool::Instance().Voices(), UserLocale());
+    return voices;
 }
 
 }  // namespace speech

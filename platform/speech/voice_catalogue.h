@@ -4,22 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/synthesis/protocol.h"
+
 /**
  * The installed voices, as the speech service offers them.
  */
 namespace speech {
 
-/** One language a voice speaks; a lower priority number means a better fit. */
-struct VoiceLanguage {
-    int priority;
-    std::string tag; /**< lower-case, e.g. "en-us" */
-};
+using VoiceLanguage = synthesis::VoiceLanguage;
+using VoiceInfo = synthesis::VoiceInfo;
 
-struct VoiceInfo {
-    std::string name;       /**< what the user sees: the token's description */
-    std::string identifier; /**< what the synthesizer loads, e.g. "gmw/en-US" */
-    std::vector<VoiceLanguage> languages;
-};
+/**
+ * The installed voices in the user's order (see OrderForLocale), as the
+ * synthesis workers report them; asked once, waiting for the first worker.
+ * Empty when speech synthesis is unavailable.
+ */
+const std::vector<VoiceInfo>& InstalledVoices();
 
 /**
  * The user's locale name from LC_ALL, LC_MESSAGES or LANG, the first that is

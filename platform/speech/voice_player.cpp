@@ -1,20 +1,22 @@
 #include "voice_player.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "audio_output.h"
 #include "text_chunks.h"
 
 namespace speech {
 
 namespace {
 // Synthesis stays at most this far ahead of what has been heard (plus one piece).
-constexpr std::int64_t kAheadSamples = 2 * kSynthesisRate;
+constexpr std::int64_t kAheadSamples = 2 * synthesis::kSampleRate;
 // Played samples are dropped from the front of the buffer once there are this many.
-constexpr std::size_t kCompactAfterSamples = kSynthesisRate;
+constexpr std::size_t kCompactAfterSamples = synthesis::kSampleRate;
 // A device with nothing to play for this long is closed (within another quarter second).
 constexpr std::chrono::milliseconds kIdleDeviceTime{500};
+
+bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
+    return a.voice.identifier == b.voice.identifier && a.rate == b.rate && a.volume == b.volume;
+}
 }  // namespace
 
 // One text in the voice's queue. The text never changes once queued;
@@ -23,91 +25,37 @@ struct VoicePlayer::Utterance {
     std::u16string text;
     std::size_t nextPiece = 0;          // where the next piece to synthesize starts
     std::int32_t heardPosition = 0;     // where the word last heard starts
-    int generation = 0;                 // counts restarts: older synthesis is dropped
     std::vector<std::int16_t> samples;  // synthesized, not yet played: samples[readPosition...]
     std::size_t readPosition = 0;
-    std::int64_t synthesized = 0;  // samples synthesized since the start of the text
-    std::int64_t played = 0;       // samples handed to the device since the start
-    std::deque<WordMark> words;    // words not yet heard, their samples counted from the start
+    std::int64_t synthesized = 0;           // samples synthesized since the start of the text
+    std::int64_t played = 0;                // samples handed to the device since the start
+    std::deque<synthesis::WordMark> words;  // words not yet heard, their samples counted from the start
     bool synthesisDone = false;
 };
 
-// Takes a piece's speech into its utterance while the piece is synthesized.
-class VoicePlayer::Collector final : public SynthesisSink {
-public:
-    Collector(VoicePlayer& player, Utterance& utterance, std::int64_t pieceStart, int generation)
-        : player_(player), utterance_(utterance), pieceStart_(pieceStart), generation_(generation) {}
-
-    bool Accept(std::span<const std::int16_t> samples, std::span<const WordMark> words) override {
-        std::shared_ptr<WaveWriter> file;
-        {
-            std::lock_guard lock(player_.mutex_);
-            if (player_.aborted_ || utterance_.generation != generation_) return false;
-            file = player_.file_;
-            if (!file) {
-                utterance_.samples.insert(utterance_.samples.end(), samples.begin(), samples.end());
-                utterance_.synthesized += static_cast<std::int64_t>(samples.size());
-                for (WordMark word : words) {
-                    word.sample += pieceStart_;
-                    utterance_.words.push_back(word);
-                }
-                return true;
-            }
-        }
-        return file->Write(samples);  // a file that cannot be written stops the synthesis
-    }
-
-private:
-    VoicePlayer& player_;
-    Utterance& utterance_;
-    std::int64_t pieceStart_;
-    int generation_;
-};
-
-namespace {
-bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
-    return a.voice.identifier == b.voice.identifier && a.rate == b.rate && a.volume == b.volume;
-}
-}  // namespace
-
-VoicePlayer::VoicePlayer() : device_(&VoicePlayer::Fill, this, [this] { return DeviceIdle(); }) {}
+VoicePlayer::VoicePlayer(synthesis::WorkerPool& pool)
+    : pool_(pool), device_(&VoicePlayer::Fill, this, [this] { return DeviceIdle(); }) {}
 
 VoicePlayer::~VoicePlayer() { Abort(); }
 
 bool VoicePlayer::Speak(std::u16string text) {
-    bool toFile = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (aborted_ || (toFile_ && !file_)) return false;
-        toFile = toFile_;
-    }
-    if (toFile && text.empty()) return true;  // nothing to write, and no playback to wait for
     auto utterance = std::make_shared<Utterance>();
     utterance->text = std::move(text);
     utterance->synthesisDone = utterance->text.empty();
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
+        if (aborted_) return false;
         queue_.push_back(utterance);
     }
     // Queued first: a device that is open now is not idle any more, so it stays open.
-    if (!toFile && !device_.Open()) {
-        bool becameDone = false;
-        {
-            std::lock_guard lock(mutex_);
-            std::erase(queue_, utterance);
-            becameDone = queue_.empty();
-        }
-        if (becameDone) finished_.notify_all();
+    if (!device_.Open()) {
+        threads::MutexLock lock(mutex_);
+        std::erase(queue_, utterance);
         return false;
     }
-    SynthesisThread::Instance().Add(weak_from_this());
+    threads::MutexLock lock(mutex_);
+    RequestSpeech();
     return true;
-}
-
-void VoicePlayer::SpeakIntoFile(std::shared_ptr<WaveWriter> file) {
-    std::lock_guard lock(mutex_);
-    toFile_ = true;
-    file_ = std::move(file);
 }
 
 void VoicePlayer::Pause() {
@@ -122,67 +70,53 @@ void VoicePlayer::Resume() {
 
 bool VoicePlayer::Paused() const { return paused_; }
 
-bool VoicePlayer::DeviceIdle() const {
-    std::lock_guard lock(mutex_);
-    return queue_.empty() && std::chrono::steady_clock::now() - idleSince_ >= kIdleDeviceTime;
-}
-
 void VoicePlayer::SetSettings(const VoiceSettings& settings) {
-    {
-        std::lock_guard lock(mutex_);
-        if (SameSpeech(settings_, settings)) return;
-        settings_ = settings;
-        if (!Resynthesize()) return;
-    }
-    // The synthesis thread may have let this voice go once it had synthesized everything.
-    SynthesisThread::Instance().Add(weak_from_this());
+    threads::MutexLock lock(mutex_);
+    if (SameSpeech(settings_, settings)) return;
+    settings_ = settings;
+    Resynthesize();
 }
 
-bool VoicePlayer::Resynthesize() {
-    if (file_) return false;  // what is in a file stays there
-    bool restarted = false;
+void VoicePlayer::Resynthesize() {
+    if (piece_) {
+        pool_.Cancel(piece_->job);
+        piece_.reset();
+    }
     bool front = true;
     for (const auto& utterance : queue_) {
         // The text being heard goes on from its current word, those after it from their start.
         const std::size_t from = front ? static_cast<std::size_t>(utterance->heardPosition) : 0;
         front = false;
-        if (utterance->nextPiece <= from) continue;  // nothing synthesized beyond that point yet
-        ++utterance->generation;
         utterance->samples.clear();
         utterance->readPosition = 0;
         utterance->words.clear();
         utterance->synthesized = utterance->played;
-        utterance->nextPiece = from;
-        utterance->synthesisDone = from >= utterance->text.size();
-        restarted = true;
+        utterance->nextPiece = std::min(from, utterance->text.size());
+        utterance->synthesisDone = utterance->nextPiece >= utterance->text.size();
     }
-    return restarted;
+    RequestSpeech();
 }
 
 StatusSnapshot VoicePlayer::Status() const {
-    std::lock_guard lock(mutex_);
+    threads::MutexLock lock(mutex_);
     return {queue_.empty() ? kRunningStateDone : kRunningStateSpeaking, wordPosition_, wordLength_};
-}
-
-bool VoicePlayer::WaitUntilDone(std::int32_t milliseconds) {
-    std::unique_lock lock(mutex_);
-    const auto done = [this] { return queue_.empty(); };
-    if (milliseconds < 0) {
-        finished_.wait(lock, done);
-        return true;
-    }
-    return finished_.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
 }
 
 void VoicePlayer::Abort() {
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         aborted_ = true;
+        if (piece_) pool_.Cancel(piece_->job);
+        piece_.reset();
         queue_.clear();
     }
-    finished_.notify_all();
     // Closing waits for a running callback to return; it must not hold our mutex meanwhile.
     device_.Close();
+}
+
+bool VoicePlayer::DeviceIdle() const {
+    threads::MutexLock lock(mutex_);
+    return queue_.empty() && std::chrono::steady_clock::now() - idleSince_ >= kIdleDeviceTime;
 }
 
 std::int64_t VoicePlayer::BufferedSamples() const {
@@ -191,43 +125,40 @@ std::int64_t VoicePlayer::BufferedSamples() const {
     return buffered;
 }
 
-VoicePlayer::Step VoicePlayer::SynthesizeNext() {
-    std::shared_ptr<Utterance> utterance;
-    VoiceSettings settings;
-    std::int64_t pieceStart = 0;
-    std::size_t start = 0;
-    std::size_t end = 0;
-    int generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const auto pending =
-            std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
-        if (aborted_ || pending == queue_.end()) return Step::Finished;
-        if (!file_ && BufferedSamples() >= kAheadSamples) return Step::Waiting;
-        utterance = *pending;
-        settings = settings_;
-        pieceStart = utterance->synthesized;
-        start = utterance->nextPiece;
-        end = ChunkEnd(utterance->text, start, file_ ? kMaxFileChunkLength : kMaxChunkLength);
-        generation = utterance->generation;
-        utterance->nextPiece = end;
+void VoicePlayer::RequestSpeech() {
+    if (aborted_ || piece_ || BufferedSamples() >= kAheadSamples) return;
+    const auto pending = std::find_if(queue_.begin(), queue_.end(), [](const auto& u) { return !u->synthesisDone; });
+    if (pending == queue_.end()) return;
+    const std::shared_ptr<Utterance>& utterance = *pending;
+    const std::size_t start = utterance->nextPiece;
+    const std::size_t end = ChunkEnd(utterance->text, start, kMaxChunkLength);
+    utterance->nextPiece = end;
+    synthesis::Job job{settings_.voice.identifier, WordsPerMinute(settings_.rate), Amplitude(settings_.volume),
+                       utterance->text.substr(start, end - start), static_cast<std::int64_t>(start)};
+    const synthesis::JobId id = pool_.Submit(std::move(job), synthesis::Priority::Speech, weak_from_this());
+    piece_ = Piece{id, utterance, start, end, utterance->synthesized};
+}
+
+void VoicePlayer::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
+                           std::span<const synthesis::WordMark> words) {
+    threads::MutexLock lock(mutex_);
+    if (!piece_ || piece_->job != job) return;  // a piece given up meanwhile
+    Utterance& utterance = *piece_->utterance;
+    utterance.samples.insert(utterance.samples.end(), samples.begin(), samples.end());
+    utterance.synthesized += static_cast<std::int64_t>(samples.size());
+    for (synthesis::WordMark word : words) {
+        word.sample += piece_->firstSample;
+        word.position += static_cast<std::int32_t>(piece_->start);
+        utterance.words.push_back(word);
     }
-    Collector collector(*this, *utterance, pieceStart, generation);
-    SynthesizePiece(settings, utterance->text, start, end, collector);
-    bool becameDone = false;
-    {
-        std::lock_guard lock(mutex_);
-        // A piece espeak-ng could not speak is passed over, not retried for ever. A
-        // restart meanwhile has set where synthesis goes on.
-        if (utterance->generation == generation && end >= utterance->text.size()) utterance->synthesisDone = true;
-        // Speech into a file is done once it is written: nothing is left to be heard.
-        if (file_ && utterance->synthesisDone) {
-            std::erase(queue_, utterance);
-            becameDone = queue_.empty();
-        }
-    }
-    if (becameDone) finished_.notify_all();
-    return Step::Synthesized;
+}
+
+void VoicePlayer::OnFinished(synthesis::JobId job) {
+    threads::MutexLock lock(mutex_);
+    if (!piece_ || piece_->job != job) return;
+    if (piece_->end >= piece_->utterance->text.size()) piece_->utterance->synthesisDone = true;
+    piece_.reset();
+    RequestSpeech();
 }
 
 void SDLCALL VoicePlayer::Fill(void* player, Uint8* stream, int bytes) {
@@ -237,9 +168,8 @@ void SDLCALL VoicePlayer::Fill(void* player, Uint8* stream, int bytes) {
 
 void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
     std::size_t filled = 0;
-    bool becameDone = false;
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         while (filled < count && !queue_.empty()) {
             Utterance& utterance = *queue_.front();
             const std::size_t available = utterance.samples.size() - utterance.readPosition;
@@ -264,13 +194,12 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
             if (utterance.samples.empty()) {
                 if (!utterance.synthesisDone) break;  // synthesis is behind: silence until it catches up
                 queue_.pop_front();
-                becameDone = queue_.empty();
-                if (becameDone) idleSince_ = std::chrono::steady_clock::now();
+                if (queue_.empty()) idleSince_ = std::chrono::steady_clock::now();
             }
         }
+        RequestSpeech();
     }
     std::fill(out + filled, out + count, std::int16_t{0});
-    if (becameDone) finished_.notify_all();
 }
 
 }  // namespace speech

@@ -16,8 +16,6 @@
 
 #include "platform/process/termination.h"
 
-#include "espeak_synthesis.h"
-
 namespace speech {
 
 namespace {
@@ -54,13 +52,21 @@ struct WaveWriter::Impl {
     soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
     bool failed = false;
     bool finished = false;
-    std::vector<float> input, resampled, frames;
+    std::vector<short> resampled, frames;
 
     ~Impl() {
         if (resampler) soxr_delete(resampler);
+        Release();
+    }
+
+    // Lets go of the file under way: closed, and removed unless it was put in place.
+    void Release() {
         if (file) sf_close(file);
+        file = nullptr;
         if (descriptor >= 0) close(descriptor);
+        descriptor = -1;
         if (!finished && !named.empty()) unlink(named.c_str());
+        removeNamed.reset();
     }
 
     bool OpenUnderway() {
@@ -100,18 +106,27 @@ struct WaveWriter::Impl {
         return false;
     }
 
-    // Writes resampled mono samples as the file's frames.
-    void WriteFrames(const float* samples, std::size_t count) {
-        frames.resize(count * format.channels);
-        for (std::size_t i = 0; i < count; ++i)
-            for (int c = 0; c < format.channels; ++c) frames[i * format.channels + c] = samples[i];
-        const auto written = sf_writef_float(file, frames.data(), static_cast<sf_count_t>(count));
-        if (written != static_cast<sf_count_t>(count)) failed = true;
+    // Writes speech as it comes from the synthesizer.
+    void Write(std::span<const std::int16_t> block) {
+        if (resampler) return Resample(block.data(), block.size());
+        WriteFrames(block.data(), block.size());
+    }
+
+    // Writes mono samples as the file's frames, the same sample in every channel.
+    void WriteFrames(const short* samples, std::size_t count) {
+        if (format.channels > 1) {
+            frames.resize(count * format.channels);
+            for (std::size_t i = 0; i < count; ++i)
+                for (int c = 0; c < format.channels; ++c) frames[i * format.channels + c] = samples[i];
+            samples = frames.data();
+        }
+        if (sf_writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
+            failed = true;
     }
 
     // Passes samples through the resampler (nullptr, 0 flushes it) and writes what comes out.
-    void Resample(const float* samples, std::size_t count) {
-        const double ratio = static_cast<double>(format.rate) / kSynthesisRate;
+    void Resample(const short* samples, std::size_t count) {
+        const double ratio = static_cast<double>(format.rate) / synthesis::kSampleRate;
         resampled.resize(static_cast<std::size_t>(count * ratio) + 64);
         for (;;) {
             std::size_t used = 0, produced = 0;
@@ -129,8 +144,10 @@ struct WaveWriter::Impl {
 };
 
 namespace {
-// Blocks of speech (about 50 ms each) that may wait for the writer thread.
-constexpr std::size_t kMaxPendingBlocks = 64;
+// Speech that may wait for the writer thread: about 20 s. A larger block is taken when nothing waits.
+constexpr std::size_t kMaxPendingSamples = 1 << 19;
+// The writer thread resamples and writes this much at a time.
+constexpr std::size_t kSliceSamples = 16384;
 }  // namespace
 
 WaveWriter::WaveWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -155,18 +172,15 @@ void WaveWriter::Drain() {
         if (pending_.empty()) return;  // closing, with everything written
         std::vector<std::int16_t> block = std::move(pending_.front());
         pending_.pop_front();
+        pendingSamples_ -= block.size();
         const bool skip = failed_;
         lock.unlock();
         changed_.notify_all();  // room for another block
         Impl& w = *impl_;
-        if (!skip) {
-            w.input.resize(block.size());
-            for (std::size_t i = 0; i < block.size(); ++i) w.input[i] = block[i] / 32768.0f;
-            if (w.resampler)
-                w.Resample(w.input.data(), w.input.size());
-            else
-                w.WriteFrames(w.input.data(), w.input.size());
-        }
+        // Resampled in slices, so that the resampler's buffers stay small whatever the size of the block.
+        const std::size_t slice = w.resampler ? kSliceSamples : block.size();
+        for (std::size_t at = 0; !skip && at < block.size(); at += slice)
+            w.Write({block.data() + at, std::min(slice, block.size() - at)});
         lock.lock();
         failed_ = failed_ || w.failed;
     }
@@ -188,21 +202,27 @@ std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path
     // RF64 only where the data outgrows WAV's 4 GiB; a plain WAV file otherwise.
     sf_command(impl->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     sf_command(impl->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    if (format.rate != kSynthesisRate) {
+    if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        impl->resampler = soxr_create(kSynthesisRate, format.rate, 1, &error, &io, &quality, nullptr);
+        // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
+        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        io.flags |= SOXR_NO_DITHER;
+        // Steep high-quality filters, as precise as the file can hold: 16 bits (20 would be lost in rounding).
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
+        impl->resampler = soxr_create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
         if (error) return nullptr;
     }
     return std::unique_ptr<WaveWriter>(new WaveWriter(std::move(impl)));
 }
 
-bool WaveWriter::Write(std::span<const std::int16_t> samples) {
+bool WaveWriter::Write(std::vector<std::int16_t> samples) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return pending_.size() < kMaxPendingBlocks || failed_ || closing_; });
+    changed_.wait(lock, [this, &samples] {
+        return pendingSamples_ == 0 || pendingSamples_ + samples.size() <= kMaxPendingSamples || failed_ || closing_;
+    });
     if (failed_ || closing_) return false;
-    pending_.emplace_back(samples.begin(), samples.end());
+    pendingSamples_ += samples.size();
+    pending_.push_back(std::move(samples));
     lock.unlock();
     changed_.notify_all();
     return true;
@@ -221,10 +241,10 @@ bool WaveWriter::Finish() {
     if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
     if (sf_close(w.file) != 0) w.failed = true;
     w.file = nullptr;
-    if (w.failed || !w.PutInPlace()) return false;
-    w.finished = true;
-    w.removeNamed.reset();
-    return true;
+    w.finished = !w.failed && w.PutInPlace();
+    // Nothing of the file stays open after its close, whatever holds the writer on.
+    w.Release();
+    return w.finished;
 }
 
 void UseNamedTemporaryFiles(bool named) { namedTemporaryFiles = named; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,11 +11,12 @@
 #include <vector>
 #include <span>
 
+#include "speech_destination.h"
 #include "wave_format.h"
 
 /**
  * A WAV file being written from the synthesizer's 22050 Hz 16-bit mono
- * speech: resampled with libsoxr (high quality) to the file's rate, doubled
+ * speech: resampled with libsoxr (high quality, 16-bit precision) to the file's rate, doubled
  * for stereo, written by libsndfile as 8-bit unsigned or 16-bit signed PCM.
  *
  * The file is written as an unnamed file in the target's folder and put in
@@ -29,14 +31,23 @@
  */
 namespace speech {
 
-class WaveWriter {
+class WaveWriter final : public SpeechDestination {
 public:
     /** Starts the file for @p path in @p format; nullptr when it cannot be created. */
     static std::unique_ptr<WaveWriter> Create(const std::filesystem::path& path, WaveFormat format);
-    ~WaveWriter();
+    ~WaveWriter() override;
 
-    /** Adds speech; false once anything could not be written (later speech is dropped). */
-    bool Write(std::span<const std::int16_t> samples);
+    /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
+    bool Write(std::vector<std::int16_t> samples);
+
+    /** Write, for a voice speaking into the file; the words are of no use to a WAV file. */
+    bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark>) override {
+        return Write(std::move(samples));
+    }
+    /** Counts a stretch of the text that could not be spoken into the file. */
+    void Skipped() override { ++skipped_; }
+    /** How many stretches of the text could not be spoken into the file. */
+    int SkippedStretches() const { return skipped_; }
 
     /** Completes the file and puts it in place: true only when all of it was written. Once only. */
     bool Finish();
@@ -50,9 +61,11 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::vector<std::int16_t>> pending_;
+    std::size_t pendingSamples_ = 0;
     bool closing_ = false;
     bool failed_ = false;
     bool finishCalled_ = false;
+    std::atomic<int> skipped_{0};
     std::thread thread_;
     std::unique_ptr<Impl> impl_;  // the writer thread's while it runs
 };

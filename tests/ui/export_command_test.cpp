@@ -1,4 +1,6 @@
-// The export command with the real speech service: "成功" only for a file that was written.
+// The export command with the real speech service: "成功" only for a file that
+// was written, and a second line for one that lacks what broke the engine
+// (run with the worker aborting at the word "zebra").
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,7 +17,7 @@
 
 namespace {
 
-TEST(ExportCommandTest, ASuccessfulExportSaysSoAndTheFileIsThere) {
+TEST(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeTheEngine) {
     const Desktop saved = TheDesktop();
     ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
     CreateTheEngine();
@@ -26,11 +28,13 @@ TEST(ExportCommandTest, ASuccessfulExportSaysSoAndTheFileIsThere) {
         QStringList messages;
         TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
         TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
-        window->编辑框1->setPlainText("Written to a file.");
-        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-        EXPECT_EQ(messages, QStringList{"成功"});
-        EXPECT_GT(QFile(wave).size(), 44);
-        EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
+        for (const char* text : {"Written to a file.", "Written to a zebra file."}) {
+            window->编辑框1->setPlainText(text);
+            QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+            EXPECT_GT(QFile(wave).size(), 44);
+            EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
+        }
+        EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
     }
     ReleaseEngine();
     PlatformUninitialize();

@@ -5,7 +5,7 @@
 #include "platform/automation/registry.h"
 #include "platform/automation/utf.h"
 #include "platform/platform.h"
-#include "platform/speech/synthesis_thread.h"
+#include "platform/speech/voice_catalogue.h"
 #include "tests/support/late_bound.h"
 
 using namespace automation;
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(SpVoiceTest, GetVoicesListsEveryInstalledVoiceInTheServicesOrder) {
-    const auto& installed = speech::SynthesisThread::Instance().Voices();
+    const auto& installed = speech::InstalledVoices();
     Ref<Object> voices = Get(*voice, u"GetVoices", {}, InvokeKind::Method);
     ASSERT_TRUE(voices);
     ASSERT_EQ(Number(*voices, u"Count"), static_cast<std::int32_t>(installed.size()));
@@ -54,7 +54,7 @@ TEST_F(SpVoiceTest, GetVoicesListsEveryInstalledVoiceInTheServicesOrder) {
 TEST_F(SpVoiceTest, ANewVoiceSpeaksWithTheFirstVoiceAtNormalRateAndFullVolume) {
     Ref<Object> token = Get(*voice, u"Voice");
     ASSERT_TRUE(token);
-    EXPECT_EQ(Description(*token), speech::SynthesisThread::Instance().Voices().front().name);
+    EXPECT_EQ(Description(*token), speech::InstalledVoices().front().name);
     EXPECT_EQ(Number(*voice, u"Rate"), 0);
     EXPECT_EQ(Number(*voice, u"Volume"), 100);
 }

@@ -117,12 +117,24 @@ protected:
         return Recording::Read(files_.back());
     }
 
-    // Speaks @p text on a fresh voice, puts @p member to @p value after a second, and returns what was heard.
-    Recording SpeakChangingAfterASecond(const std::string& name, const std::u16string& text, const char16_t* member,
-                                        std::int32_t value) {
+    // Waits until @p voice reports a word at @p position or beyond as heard.
+    static void WaitUntilHeard(Object& voice, std::int32_t position = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            Ref<Object> status = late_bound::Object(voice, u"Status");
+            if (Number(*status, u"InputWordLength") > 0 && Number(*status, u"InputWordPosition") >= position) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the voice was not heard";
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // Speaks @p text on a fresh voice, puts @p member to @p value once the word at @p position is heard, and
+    // returns what was heard.
+    Recording SpeakChangingOnTheWay(const std::string& name, const std::u16string& text, std::int32_t position,
+                                    const char16_t* member, std::int32_t value) {
         Ref<Object> voice = NewVoice(name);
         EXPECT_EQ(Speak(*voice, text), Status::Ok);
-        std::this_thread::sleep_for(1000ms);
+        WaitUntilHeard(*voice, position);
         Put(*voice, member, value);
         EXPECT_TRUE(WaitUntilDone(*voice, 30000));
         voice.reset();
@@ -159,11 +171,11 @@ TEST_F(SpeakingTest, RateAndVolumeChangedWhileSpeakingAreHeardAtOnce) {
     const std::u16string text = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen.";
     const Recording unchanged = SpeakAndRecord("unchanged", text);
 
-    // One second as before, then the rest three times as fast.
-    const Recording sped = SpeakChangingAfterASecond("faster", text, u"Rate", 10);
-    EXPECT_LT(sped.SoundSeconds(), 1.0 + (unchanged.SoundSeconds() - 1.0) * 0.6);
+    // Three words as before, then the other eleven three times as fast.
+    const Recording sped = SpeakChangingOnTheWay("faster", text, 8, u"Rate", 10);
+    EXPECT_LT(sped.SoundSeconds(), unchanged.SoundSeconds() * 0.75);
 
-    const Recording quiet = SpeakChangingAfterASecond("quieter", text, u"Volume", 10);
+    const Recording quiet = SpeakChangingOnTheWay("quieter", text, 8, u"Volume", 10);
     Recording start, end;
     start.samples.assign(quiet.samples.begin(), quiet.samples.begin() + 20000);
     end.samples.assign(quiet.samples.end() - 40000, quiet.samples.end());
@@ -173,7 +185,7 @@ TEST_F(SpeakingTest, RateAndVolumeChangedWhileSpeakingAreHeardAtOnce) {
 TEST_F(SpeakingTest, APauseHoldsSilenceAndResumeGoesOnFromTheSameSample) {
     Ref<Object> voice = NewVoice("pause");
     ASSERT_EQ(Speak(*voice, kLongText), Status::Ok);
-    std::this_thread::sleep_for(700ms);
+    WaitUntilHeard(*voice, 14);  // "sentence"
     EXPECT_EQ(Call(*voice, u"Pause", InvokeKind::Method), Status::Ok);
     EXPECT_FALSE(WaitUntilDone(*voice, 1500)) << "a paused voice is not done";
     EXPECT_EQ(RunningState(*voice), 2);
@@ -214,13 +226,12 @@ TEST_F(SpeakingTest, ADeviceWithNothingLeftToPlayIsClosedAndOpensAgainForTheNext
 TEST_F(SpeakingTest, ReleasingTheVoiceFallsSilentAtOnce) {
     Ref<Object> voice = NewVoice("stop");
     ASSERT_EQ(Speak(*voice, kLongText), Status::Ok);
-    std::this_thread::sleep_for(700ms);
+    WaitUntilHeard(*voice, 14);  // "sentence"
     voice.reset();
     const auto heard = std::filesystem::file_size(files_.back());
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(std::filesystem::file_size(files_.back()), heard) << "nothing is played after the release";
-    EXPECT_GT(heard / 2 / kRate, 0.4);
-    EXPECT_LT(heard / 2 / kRate, 1.2);
+    EXPECT_LT(Recording::Read(files_.back()).SoundSeconds(), 2.0) << "the long text was cut short";
 }
 
 TEST_F(SpeakingTest, WordPositionsFollowTheWordsBeingHeard) {
@@ -267,7 +278,7 @@ TEST_F(SpeakingTest, ReleasingAVoiceInTheMiddleOfAHugeTextFreesTheSynthesizer) {
     while (huge.size() < 2'000'000) huge += kLongText;
     Ref<Object> first = NewVoice("huge");
     ASSERT_EQ(Speak(*first, std::move(huge)), Status::Ok);
-    std::this_thread::sleep_for(200ms);
+    WaitUntilHeard(*first);
     first.reset();
     Ref<Object> second = NewVoice("after-huge");
     ASSERT_EQ(Speak(*second, u"Next."), Status::Ok);

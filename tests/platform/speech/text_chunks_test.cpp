@@ -52,14 +52,4 @@ TEST(TextChunksTest, EveryPieceFollowsTheOneBeforeUntilTheTextEnds) {
     EXPECT_GE(pieces, text.size() / kMaxChunkLength);
 }
 
-TEST(TextChunksTest, PreparedPiecesMapEachCharacterToItsPlaceInTheText) {
-    const std::u16string text(u"ab\U0001F600c\u00E9\0d\x01\ne", 11);
-    const PreparedChunk chunk = PrepareChunk(text, 1, 11);
-    EXPECT_EQ(chunk.utf8,
-              "b\xF0\x9F\x98\x80"
-              "c\xC3\xA9 d \ne");
-    EXPECT_EQ(chunk.offsets, (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11}))
-        << "the pair is one character at offset 2; one past the end closes the map";
-}
-
 }  // namespace

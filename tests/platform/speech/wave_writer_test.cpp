@@ -78,7 +78,9 @@ protected:
     std::unique_ptr<WaveWriter> StartWriting() {
         auto writer = WaveWriter::Create(folder / "speech.wav", *WaveFormatOfType(22));
         EXPECT_TRUE(writer);
-        if (writer) EXPECT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
+        if (writer) {
+            EXPECT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
+        }
         return writer;
     }
     fs::path folder;

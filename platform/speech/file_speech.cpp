@@ -1,0 +1,130 @@
+#include "file_speech.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "text_chunks.h"
+
+namespace speech {
+
+FileSpeech::FileSpeech(synthesis::WorkerPool& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight)
+    : pool_(pool), destination_(std::move(destination)), piecesInFlight_(static_cast<std::size_t>(piecesInFlight)) {
+    thread_ = std::thread([this] { HandOn(); });
+}
+
+FileSpeech::~FileSpeech() {
+    Abort();
+    if (thread_.joinable()) thread_.join();
+}
+
+void FileSpeech::Speak(std::u16string text, const VoiceSettings& settings) {
+    threads::MutexLock lock(mutex_);
+    if (stopping_ || text.empty()) return;
+    texts_.push_back({std::move(text), settings});
+    SubmitPieces();
+}
+
+void FileSpeech::SubmitPieces() {
+    while (!stopping_ && !texts_.empty() && pieces_.size() < piecesInFlight_) {
+        Text& text = texts_.front();
+        const std::size_t start = text.cut;
+        const std::size_t end = ChunkEnd(text.text, start, kPieceLength);
+        text.cut = end;
+        synthesis::Job job{text.settings.voice.identifier, WordsPerMinute(text.settings.rate),
+                           Amplitude(text.settings.volume), text.text.substr(start, end - start),
+                           static_cast<std::int64_t>(start)};
+        Piece piece;
+        piece.start = static_cast<std::int32_t>(start);
+        piece.job = pool_.Submit(std::move(job), synthesis::Priority::Export, weak_from_this());
+        pieces_.push_back(std::move(piece));
+        if (end >= text.text.size()) texts_.pop_front();
+    }
+}
+
+FileSpeech::Piece* FileSpeech::PieceOf(synthesis::JobId job) {
+    const auto found = std::find_if(pieces_.begin(), pieces_.end(), [job](const Piece& p) { return p.job == job; });
+    return found == pieces_.end() ? nullptr : &*found;
+}
+
+void FileSpeech::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
+                          std::span<const synthesis::WordMark> words) {
+    threads::MutexLock lock(mutex_);
+    Piece* piece = PieceOf(job);
+    if (!piece) return;
+    if (!samples.empty()) piece->blocks.push_back(std::move(samples));
+    piece->words.insert(piece->words.end(), words.begin(), words.end());
+    // Only the piece being handed on has anything for the thread to do now.
+    if (piece == &pieces_.front()) changed_.notify_all();
+}
+
+void FileSpeech::OnSkipped(synthesis::JobId job, std::int32_t, std::int32_t) {
+    threads::MutexLock lock(mutex_);
+    if (Piece* piece = PieceOf(job)) ++piece->skipped;
+}
+
+void FileSpeech::OnFinished(synthesis::JobId job) {
+    {
+        threads::MutexLock lock(mutex_);
+        if (Piece* piece = PieceOf(job)) piece->finished = true;
+    }
+    changed_.notify_all();
+}
+
+bool FileSpeech::Done() const {
+    threads::MutexLock lock(mutex_);
+    return stopping_ || (texts_.empty() && pieces_.empty() && !handingOn_);
+}
+
+void FileSpeech::Abort() {
+    {
+        threads::MutexLock lock(mutex_);
+        Stop();
+    }
+    changed_.notify_all();
+}
+
+void FileSpeech::Stop() {
+    stopping_ = true;
+    for (const Piece& piece : pieces_)
+        if (!piece.finished) pool_.Cancel(piece.job);
+    pieces_.clear();
+    texts_.clear();
+}
+
+void FileSpeech::HandOn() {
+    threads::MutexLock lock(mutex_);
+    for (;;) {
+        while (!stopping_ && (pieces_.empty() || (pieces_.front().blocks.empty() && !pieces_.front().finished)))
+            lock.Wait(changed_);
+        if (stopping_) return;
+        Piece& head = pieces_.front();
+        if (head.firstSample < 0) head.firstSample = handedOn_;
+        // Word marks count samples from the start of the file's speech, and places in the whole text.
+        std::vector<synthesis::WordMark> words = std::move(head.words);
+        head.words.clear();
+        for (synthesis::WordMark& word : words) {
+            word.sample += head.firstSample;
+            word.position += head.start;
+        }
+        std::vector<std::int16_t> samples;
+        if (!head.blocks.empty()) {
+            samples = std::move(head.blocks.front());
+            head.blocks.pop_front();
+        }
+        const int skipped = std::exchange(head.skipped, 0);
+        if (head.finished && head.blocks.empty()) pieces_.pop_front();
+        handingOn_ = true;
+        lock.Unlock();
+        for (int i = 0; i < skipped; ++i) destination_->Skipped();
+        const auto count = static_cast<std::int64_t>(samples.size());
+        const bool taken = destination_->Take(std::move(samples), words);
+        lock.Lock();
+        handingOn_ = false;
+        handedOn_ += count;
+        if (!taken) Stop();
+        SubmitPieces();
+        changed_.notify_all();
+    }
+}
+
+}  // namespace speech

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/synthesis/protocol.h"
+
+namespace speech {
+
+/** Where a file's speech goes, in order. */
+class SpeechDestination {
+public:
+    virtual ~SpeechDestination() = default;
+    /**
+     * The next samples (22050 Hz, 16-bit, mono), handed over, and the words
+     * that begin among them (samples counted from the start of the file's
+     * speech, positions within the text being spoken). False: it takes no more.
+     */
+    virtual bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) = 0;
+    /** A stretch of the text could not be spoken: it broke the engine every time. */
+    virtual void Skipped() {}
+};
+
+}  // namespace speech
