@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -34,6 +38,13 @@ void HoldWindowSystemMessages(QtMsgType type, const QMessageLogContext&, const Q
     std::_Exit(-1);
 }
 
+// The program's texts are UTF-8. Where the user's locale is not installed,
+// the C library falls back to plain ASCII, and the window system would be
+// handed a garbled title: characters are then handled as in C.UTF-8.
+void HandleCharactersAsUtf8() {
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 void ChangeToProgramFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -54,6 +65,7 @@ int TessavoMain(int argc, char** argv) {
         QApplication application(argc, argv);
         qInstallMessageHandler(passOn);
         for (const QString& message : std::exchange(heldMessages, {})) qWarning().noquote() << message;
+        HandleCharactersAsUtf8();  // after the application object, which takes the user's locale
 
         // The window lives through the whole loop; closing it only hides it.
         const std::unique_ptr<MainWindow> window = LoadMainWindow();

@@ -67,6 +67,25 @@ TEST(TessavoMainTest, RunsTheWindowAndTakesEverythingDownInOrder) {
         << "the current folder is the program's own";
 }
 
+std::string Output(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 256> buffer;
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    if (pipe) pclose(pipe);
+    return output;
+}
+
+// Speech is synthesized in worker processes: nothing of espeak-ng is in the window's process.
+TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEngine) {
+    const std::string needed = Output(std::string("readelf --dynamic ") + TESSAVO_PROGRAM);
+    EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << "readelf shows the dynamic section";
+    EXPECT_NE(needed.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(needed.find("espeak"), std::string::npos) << needed;
+    const std::string loaded = Output(std::string("ldd ") + TESSAVO_PROGRAM);
+    EXPECT_EQ(loaded.find("espeak"), std::string::npos) << "not even through another library:\n" << loaded;
+}
+
 TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") + TESSAVO_PROGRAM + " 2>&1 >/dev/null";

@@ -42,18 +42,23 @@ case_closed_by_the_window_manager_after_pause_then_read() {
   if sound_heard; then echo "FAIL: a paused voice was heard"; return 1; fi
 }
 
-# The children the program has now, to be checked for after it has gone.
-note_children() { children=$(pgrep -P "$tessavo_pid" | tr '\n' ' '); }
+# The children the program has now (its synthesis workers), to be checked for after it has gone.
+note_children() {
+  children=$(pgrep -P "$tessavo_pid" | tr '\n' ' ')
+  if [ -z "$children" ]; then echo "FAIL: the program has no synthesis worker"; return 1; fi
+}
+# A child is gone once it no longer runs: ended, or a zombie waiting for init to reap it.
 children_gone() {
-  local child
-  for child in $children; do kill -0 "$child" 2>/dev/null && return 1; done
-  return 0
+  local child state
+  for child in $children; do
+    state=$(ps -o stat= -p "$child" 2>/dev/null) || continue
+    [[ $state == Z* ]] || return 1
+  done
 }
 
 ended_by_signal_after_speaking() {  # SIGNAL NUMBER
   start_tessavo && load_text "$session/hello.txt" && click read || return 1
-  wait_for 5 "speech to be heard" sound_heard || return 1
-  note_children
+  wait_for 5 "speech to be heard" sound_heard && note_children || return 1
   kill -"$1" "$tessavo_pid"
   expect_exit 2 $((128 + $2)) "SIG$1 after speaking" && wait_for 2 "the children to go" children_gone
 }
@@ -73,8 +78,7 @@ start_long_export() {  # start_long_export FOLDER
 
 ended_during_export() {  # SIGNAL EXPECTED-STATUS
   local folder="$session/export-$1"
-  start_long_export "$folder" || return 1
-  note_children
+  start_long_export "$folder" && note_children || return 1
   kill -"$1" "$tessavo_pid"
   expect_exit 2 "$2" "SIG$1 during an export" && wait_for 2 "the children to go" children_gone || return 1
   if [ -n "$(ls -A "$folder")" ]; then echo "FAIL: SIG$1 left $(ls -A "$folder")"; return 1; fi

@@ -6,7 +6,7 @@ set -euo pipefail
 program=$1
 out=$2
 mkdir -p "$out"
-export XDG_RUNTIME_DIR=$(mktemp -d) LANG=zh_CN.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$(mktemp -d) LANG=C.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
@@ -16,7 +16,8 @@ export DISPLAY=:$number
 cleanup() { kill "$xvfb" 2>/dev/null || true; }
 trap cleanup EXIT
 
-"$program" >"$out/tessavo.log" 2>&1 &
+# The program as a Chinese user starts it (the tools here read the window's UTF-8 title in C.UTF-8).
+LANG=zh_CN.UTF-8 "$program" >"$out/tessavo.log" 2>&1 &
 tessavo=$!
 
 title="Tessavo文本转语音"
