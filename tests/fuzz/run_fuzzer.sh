@@ -11,14 +11,6 @@ status=$?
 runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$work/fuzz.log")
 speed=$(awk '/stat::average_exec_per_sec/ {print $2}' "$work/fuzz.log")
 echo "$(basename "$fuzzer"): $runs executions in ${seconds}s, $speed per second"
-if [ $status -ne 0 ] && grep -q '^SUMMARY: AddressSanitizer: .*libespeak-ng\.so' "$work/fuzz.log"; then
-  # espeak-ng 1.51 itself crashes on some texts (see tests/sanitizers/asan.supp): that is the
-  # dependency's fault, not ours, and says nothing about our code. Say it, keep the input aside,
-  # and let the run count; a crash anywhere else fails it.
-  grep -m1 '^SUMMARY' "$work/fuzz.log"
-  echo "a crash inside espeak-ng itself, not in Tessavo; the input: $(ls "$work"/crash-* 2>/dev/null | head -n 1)"
-  exit 0
-fi
 if [ $status -ne 0 ]; then
   tail -n 60 "$work/fuzz.log"
   for crash in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do

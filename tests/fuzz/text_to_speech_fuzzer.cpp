@@ -1,58 +1,91 @@
-// Fuzzes the road of a user's text to the synthesizer: the bytes a file can
-// hold (up to its first zero byte, taken as UTF-8), across into UTF-16, cut
-// into pieces and synthesized by espeak-ng, as fast as it goes. Every piece
-// must follow the one before, and every word reported must lie within the
-// text, in order.
+// Fuzzes the road of a user's text to speech: the bytes a file can hold (up
+// to its first zero byte, taken as UTF-8), across into UTF-16, cut into
+// pieces and spoken by the synthesis workers through their supervisor, as
+// reading aloud does. Whatever a text does to the engine, this process must
+// live, every piece must come to its end, and every word reported must lie
+// within its piece, in order, at a sample already delivered.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 
 #include "platform/automation/utf.h"
-#include "platform/speech/espeak_synthesis.h"
-#include "platform/speech/synthesis_thread.h"
 #include "platform/speech/text_chunks.h"
+#include "platform/speech/voice_settings.h"
+#include "platform/synthesis/worker_pool.h"
 
 namespace {
+
+// Far beyond what any piece takes, hangs and retries included: past it, the supervisor has lost a job.
+constexpr std::chrono::seconds kPieceLimit{60};
 
 void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-class CheckingSink final : public speech::SynthesisSink {
+class CheckingListener final : public synthesis::JobListener {
 public:
-    explicit CheckingSink(std::size_t textLength) : textLength_(textLength) {}
-    bool Accept(std::span<const std::int16_t>, std::span<const speech::WordMark> words) override {
-        for (const speech::WordMark& word : words) {
-            Check(word.position >= lastPosition_);
-            Check(word.length > 0 && static_cast<std::size_t>(word.position + word.length) <= textLength_);
+    explicit CheckingListener(std::size_t pieceLength) : pieceLength_(pieceLength) {}
+
+    void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples,
+                  std::span<const synthesis::WordMark> words) override {
+        std::lock_guard lock(mutex_);
+        for (const synthesis::WordMark& word : words) {
+            Check(word.position >= lastPosition_ && word.sample >= lastSample_);
+            Check(word.length > 0 && static_cast<std::size_t>(word.position + word.length) <= pieceLength_);
             lastPosition_ = word.position;
+            lastSample_ = word.sample;
         }
-        return true;
+        Check(!samples.empty() || !words.empty());
+        delivered_ += static_cast<std::int64_t>(samples.size());
+        Check(lastSample_ <= delivered_);
     }
-    void NextPiece(std::int32_t start) { lastPosition_ = start; }
+    void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override {
+        Check(from >= 0 && from < to && static_cast<std::size_t>(to) <= pieceLength_);
+    }
+    void OnFinished(synthesis::JobId) override {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        done_.notify_all();
+    }
+    void WaitUntilFinished() {
+        std::unique_lock lock(mutex_);
+        Check(done_.wait_for(lock, kPieceLimit, [this] { return finished_; }));
+    }
 
 private:
-    std::size_t textLength_;
+    const std::size_t pieceLength_;
+    std::mutex mutex_;
+    std::condition_variable done_;
     std::int32_t lastPosition_ = 0;
+    std::int64_t lastSample_ = 0;
+    std::int64_t delivered_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The synthesis thread starts espeak-ng and reads the voices; it stays idle afterwards.
-    static const std::vector<speech::VoiceInfo>& voices = speech::SynthesisThread::Instance().Voices();
-    if (voices.empty() || size == 0) return 0;
+    synthesis::WorkerPool& pool = synthesis::WorkerPool::Instance();
+    static const std::vector<synthesis::VoiceInfo> voices = pool.Voices();
+    Check(!voices.empty());
+    if (size == 0) return 0;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
     const std::u16string text = automation::Utf8ToUtf16(bytes);
 
-    speech::VoiceSettings settings{voices[data[0] % voices.size()], data[0] % 21 - 10, 100};
-    CheckingSink sink(text.size());
+    const synthesis::VoiceInfo& voice = voices[data[0] % voices.size()];
+    const int rate = data[0] % 21 - 10;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = speech::ChunkEnd(text, start);
         Check(end > start && end <= text.size());
-        sink.NextPiece(static_cast<std::int32_t>(start));
-        speech::SynthesizePiece(settings, text, start, end, sink);
+        auto listener = std::make_shared<CheckingListener>(end - start);
+        pool.Submit({voice.identifier, speech::WordsPerMinute(rate), 100, text.substr(start, end - start),
+                     static_cast<std::int64_t>(start)},
+                    synthesis::Priority::Speech, listener);
+        listener->WaitUntilFinished();
         start = end;
     }
     return 0;
