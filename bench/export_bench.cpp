@@ -1,7 +1,9 @@
-// Wave export against espeak-ng's own "-w", same text, voice and rate, in one
-// run: the ratio of wall times at 22050 Hz 16-bit mono (the synthesizer's own
-// format) and at 48 kHz 16-bit stereo (resampled), and the peak memory of this
-// process. Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs]
+// Wave export against espeak-ng's own "-w", same 20,000-word text, voice and
+// rate, in one run: wall times at 22050 Hz 16-bit mono (the synthesizer's own
+// format) and at 48 kHz 16-bit stereo (resampled), with all synthesis
+// workers and with one, as ratios to espeak-ng's; and the peak memory of the
+// program with its workers (summed PSS) while it exports.
+// Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,24 +14,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "engine/the_engine.h"
 #include "platform/platform.h"
+#include "platform/synthesis/worker_pool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// 5,000 English words, varied enough to read like text.
-std::string FiveThousandWords() {
+constexpr int kWords = 20000;
+
+// English words, varied enough to read like text.
+std::string Words() {
     const char* const words[] = {"the",     "speech",   "engine",  "reads",   "every", "sentence", "aloud", "while",
                                  "a",       "listener", "follows", "quietly", "and",   "nothing",  "is",    "lost",
                                  "between", "pages",    "of",      "this",    "long",  "story",    "about", "voices"};
     std::string text;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < kWords; ++i) {
         text += words[(i * 7 + i / 24) % 24];
         text += (i % 12 == 11) ? ". " : " ";
     }
@@ -70,15 +77,28 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// Our export's median wall time over @p runs, in this process (its pool has as many workers as it was given).
+double MedianExport(const std::string& text, const fs::path& wave, std::int32_t format, int runs) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(TimeExport(text, wave, format));
+    return Median(times);
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    const fs::path folder = fs::temp_directory_path() / ("tessavo-export-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string text = FiveThousandWords();
-    std::ofstream(folder / "text.txt") << text;
+// The same, in a copy of this program run with one synthesis worker.
+double MedianExportWithOneWorker(const fs::path& textFile, std::int32_t format, int runs) {
+    const std::string command = "TESSAVO_WORKERS=1 /proc/" + std::to_string(getpid()) + "/exe --ours " +
+                                std::to_string(format) + " " + std::to_string(runs) + " " + textFile.string();
+    FILE* child = popen(command.c_str(), "r");
+    double seconds = 0;
+    if (!child || std::fscanf(child, "%lf", &seconds) != 1) {
+        std::fprintf(stderr, "export_bench: the one-worker run failed\n");
+        std::exit(2);
+    }
+    pclose(child);
+    return seconds;
+}
 
+void StartEngine() {
     PlatformInitialize();
     CreateTheEngine();
     // The voice and rate espeak-ng is given: English (America) at 175 words a minute.
@@ -87,24 +107,59 @@ int main(int argc, char** argv) {
         theEngine->SetVolume(100);
         theEngine->SelectVoice("English (America)");
     });
+}
+
+void StopEngine() {
+    ReleaseEngine();
+    PlatformUninitialize();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--ours") {  // the one-worker run: FORMAT RUNS TEXT-FILE
+        std::ifstream in(argv[4]);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        StartEngine();
+        std::printf("%f\n", MedianExport(text, fs::path(argv[4]).replace_extension(".wav"), std::atoi(argv[2]),
+                                         std::atoi(argv[3])));
+        StopEngine();
+        return 0;
+    }
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const fs::path folder = fs::temp_directory_path() / ("tessavo-export-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string text = Words();
+    std::ofstream(folder / "text.txt") << text;
+
+    StartEngine();
+    const int workers = synthesis::WorkerPool::Instance().MaxWorkers();
     struct Case {
         const char* name;
         std::int32_t format;
     } cases[] = {{"22050 Hz 16-bit mono", 0}, {"48 kHz 16-bit stereo", 39}};
+    double peak = 0;
     for (const Case& c : cases) {
-        std::vector<double> ours, theirs;
+        // Runs of the three side by side, so that the machine's changing speed touches them alike.
+        std::vector<double> theirs, ours, one;
         for (int run = 0; run < runs; ++run) {
             theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav"));
-            ours.push_back(TimeExport(text, folder / "tessavo.wav", c.format));
+            {
+                PeakMemory memory;
+                ours.push_back(TimeExport(text, folder / "tessavo.wav", c.format));
+                peak = std::max(peak, memory.Megabytes());
+            }
+            one.push_back(MedianExportWithOneWorker(folder / "text.txt", c.format, 1));
         }
-        std::printf("%s: Tessavo %.3f s, espeak-ng -w %.3f s, ratio %.3f (medians of %d)\n", c.name, Median(ours),
-                    Median(theirs), Median(ours) / Median(theirs), runs);
+        const double espeak = Median(theirs);
+        std::printf(
+            "%s, %d words: espeak-ng -w %.3f s; Tessavo with %d workers %.3f s (ratio %.3f), with 1 worker "
+            "%.3f s (ratio %.3f); medians of %d\n",
+            c.name, kWords, espeak, workers, Median(ours), Median(ours) / espeak, Median(one), Median(one) / espeak,
+            runs);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory of the exporting process: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    ReleaseEngine();
-    PlatformUninitialize();
+    std::printf("peak memory while exporting, program and workers (summed PSS): %.1f MB\n", peak);
+    StopEngine();
     fs::remove_all(folder);
     return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+/**
+ * The memory of the program and its synthesis workers together, as the
+ * peak of their summed proportional set sizes (PSS: shared pages counted
+ * once, split between the processes that share them, where RSS would count
+ * the shared libraries in every process again). Sampled every 20 ms on a
+ * thread of its own while the object lives.
+ */
+class PeakMemory {
+public:
+    PeakMemory();
+    ~PeakMemory();
+    /** The peak so far, in MB. */
+    double Megabytes() const { return peakKilobytes_ / 1024.0; }
+
+private:
+    std::atomic<long> peakKilobytes_{0};
+    std::atomic<bool> stop_{false};
+    std::thread sampler_;
+};
+
+/** The PSS of process @p pid in kB; 0 when it cannot be read (the process is gone). */
+long PssKilobytes(pid_t pid);
