@@ -414,7 +414,9 @@ private:
     void Narrow(JobState& job) {
         JobState::Stretch stretch = job.left.front();
         job.left.pop_front();
-        const std::int32_t resume = std::clamp(job.heardEnd, stretch.from, stretch.to);
+        // Blanks after the last word heard would otherwise make a part of their own at the next split.
+        std::int32_t resume = std::clamp(job.heardEnd, stretch.from, stretch.to);
+        while (resume < stretch.to && IsBlank(job.job.text[resume])) ++resume;
         if (resume < stretch.to) {
             if (stretch.kind == JobState::Try::First) {
                 job.left.push_front({resume, stretch.to, JobState::Try::Retry});
