@@ -1,9 +1,10 @@
 // Reading aloud through the program's own path (theEngine's voice, the
-// synthesis thread, the SDL device), measured from outside:
+// synthesis workers, the SDL device), measured from outside:
 //   latency: time from "Speak" to the first word being handed to the device,
 //            for a one-line text and for a 1 MB text (the median of several runs);
-//   soak:    peak memory of the whole process and CPU use while a 10 MB text
-//            is spoken for a while, CPU split into synthesis and everything else.
+//   soak:    peak memory of the program and its synthesis workers (summed
+//            PSS) and CPU use while a 10 MB text is spoken for a while, CPU
+//            split into the workers' synthesis and the program's own.
 // Run: SDL_AUDIODRIVER=dummy build/bench/speaking_bench [latency|soak] [seconds]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,8 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "engine/voice_engine.h"
 #include "platform/platform.h"
+#include "platform/synthesis/worker_pool.h"
 
 namespace {
 
@@ -84,32 +87,28 @@ double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of the synthesis thread, found by its name.
-double SynthesisCpuSeconds() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name != "tessavo-synth") continue;
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // Fields after the ")" that ends the name: state is field 3, utime 14, stime 15.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        long ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i >= 14) ticks += std::stol(field);
-        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    return 0;
+// CPU seconds a process has used, from /proc/<pid>/stat: utime is field 14, stime 15.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    if (line.empty()) return 0;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));  // from field 3 on
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stol(field);
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void Soak(int seconds) {
     VoiceEngine engine;
     engine.Initialize();
+    PeakMemory memory;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    double workersBefore = 0;
+    for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) workersBefore += ProcessCpuSeconds(worker);
     const Clock::time_point start = Clock::now();
     {
         const std::string text = TextOfSize(std::size_t{10} << 20);
@@ -119,11 +118,13 @@ void Soak(int seconds) {
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    const double synthesis = SynthesisCpuSeconds();
-    const double total = CpuSeconds(after) - CpuSeconds(before);
-    std::printf("speaking a 10 MB text for %.0f s: peak memory %.1f MB\n", wall, after.ru_maxrss / 1024.0);
-    std::printf("CPU: %.2f %% of one core in all, synthesis %.2f %%, everything else %.2f %%\n", 100 * total / wall,
-                100 * synthesis / wall, 100 * (total - synthesis) / wall);
+    double workers = -workersBefore;
+    for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) workers += ProcessCpuSeconds(worker);
+    const double program = CpuSeconds(after) - CpuSeconds(before);
+    std::printf("speaking a 10 MB text for %.0f s: peak memory of the program and its workers (summed PSS) %.1f MB\n",
+                wall, memory.Megabytes());
+    std::printf("CPU: synthesis workers %.2f %% of one core, the program beyond synthesis %.2f %%\n",
+                100 * workers / wall, 100 * program / wall);
     engine.voiceObject.Clear();
 }
 

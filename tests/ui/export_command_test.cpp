@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "engine/the_engine.h"
 #include "platform/platform.h"
@@ -35,6 +36,33 @@ TEST(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeTheEn
             EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
         }
         EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
+    }
+    ReleaseEngine();
+    PlatformUninitialize();
+    TheDesktop() = saved;
+}
+
+// While a file is written the window goes on handling what is not user
+// input (painting, timers): the save dialog leaves no remains over it.
+TEST(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) {
+    const Desktop saved = TheDesktop();
+    ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
+    CreateTheEngine();
+    {
+        QTemporaryDir folder;
+        const std::unique_ptr<MainWindow> window = LoadMainWindow();
+        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
+            return dialog.fileName = folder.filePath("long.wav"), true;
+        };
+        TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
+        QString text;
+        while (text.size() < 20000) text += "A long text, so that writing it takes a while. ";
+        window->编辑框1->setPlainText(text);
+        QStringList seen;
+        // Started before the export, due while it runs.
+        QTimer::singleShot(30, [&] { seen << window->windowTitle(); });
+        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        EXPECT_EQ(seen, QStringList{"正在转换 请稍等！"}) << "the timer was handled during the export";
     }
     ReleaseEngine();
     PlatformUninitialize();
