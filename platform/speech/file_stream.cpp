@@ -57,7 +57,7 @@ Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchPa
         const std::int32_t mode = arguments.size() > 1 ? arguments[arguments.size() - 2].AsInt32() : 0;
         if (writer_ || mode != kCreateForWrite || name.empty()) return Status::MemberFailed;
         const auto* format = static_cast<SpAudioFormat*>(format_.get());
-        writer_ = WaveWriter::Create(automation::Utf16ToUtf8(name), *WaveFormatOfType(format ? format->type : 0));
+        writer_ = SoundFileWriter::Create(automation::Utf16ToUtf8(name), *WaveFormatOfType(format ? format->type : 0));
         if (!writer_) return Status::MemberFailed;
         *result = Variant::Bool(true);
         return Status::Ok;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/automation/object.h"
-#include "wave_writer.h"
+#include "sound_file_writer.h"
 
 /**
  * "SAPI.SpAudioFormat" and "SAPI.SpFileStream": where a voice's speech goes
@@ -34,7 +34,7 @@ public:
 class SpFileStream final : public automation::Object {
 public:
     /** The file being written, shared with the voice speaking into it; empty until Open. */
-    std::shared_ptr<WaveWriter> Writer() const { return writer_; }
+    std::shared_ptr<SoundFileWriter> Writer() const { return writer_; }
 
     const automation::TypeInfo& Type() const override;
     automation::Status Invoke(automation::MemberId id, automation::InvokeKind kind,
@@ -42,7 +42,7 @@ public:
 
 private:
     automation::Ref<automation::Object> format_;
-    std::shared_ptr<WaveWriter> writer_;
+    std::shared_ptr<SoundFileWriter> writer_;
 };
 
 }  // namespace speech

@@ -6,7 +6,7 @@
 #include "file_speech.h"
 #include "platform/automation/object.h"
 #include "voice_player.h"
-#include "wave_writer.h"
+#include "sound_file_writer.h"
 #include "voice_settings.h"
 #include "voice_status.h"
 
@@ -67,8 +67,8 @@ private:
     int volume_ = kMaximumVolume;
     std::int32_t streams_ = 0;
     std::shared_ptr<VoicePlayer> player_;
-    bool toFile_ = false;              /**< an output stream was set: later speech goes into its file */
-    std::shared_ptr<WaveWriter> file_; /**< that stream's file; none when the stream is not open */
+    bool toFile_ = false;                   /**< an output stream was set: later speech goes into its file */
+    std::shared_ptr<SoundFileWriter> file_; /**< that stream's file; none when the stream is not open */
     std::shared_ptr<FileSpeech> fileSpeech_;
 };
 

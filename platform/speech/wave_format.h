@@ -20,4 +20,15 @@ struct WaveFormat {
 /** The format of @p type, or nothing for a type that is none of the above. */
 std::optional<WaveFormat> WaveFormatOfType(int type);
 
+/**
+ * The kinds of sound file speech can be written into: PCM in WAV, and the
+ * compressed kinds libsndfile encodes (FLAC, Ogg Vorbis, Ogg Opus, MP3).
+ * The compressed kinds take the WaveFormat's rate and channels; its bits
+ * matter only to WAV and FLAC.
+ */
+enum class SoundFileKind { Wav, Flac, Vorbis, Opus, Mp3 };
+
+/** Whether a file of @p kind can have @p rate (Opus takes only 8, 12, 16, 24 and 48 kHz). */
+bool KindTakesRate(SoundFileKind kind, int rate);
+
 }  // namespace speech

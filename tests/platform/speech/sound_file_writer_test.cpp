@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,7 @@
 
 #include "platform/process/termination.h"
 #include "platform/speech/wave_format.h"
-#include "platform/speech/wave_writer.h"
+#include "platform/speech/sound_file_writer.h"
 
 using namespace speech;
 namespace fs = std::filesystem;
@@ -35,11 +36,11 @@ TEST(WaveFormatTest, TypesNameTheirFormatsAndOthersAreRefused) {
 }
 
 // Silence stays exact silence: no dither noise, 128 in 8-bit files and 0 in 16-bit ones.
-TEST(WaveWriterTest, SilenceIsWrittenAsExactSilenceInEveryDepth) {
+TEST(SoundFileWriterTest, SilenceIsWrittenAsExactSilenceInEveryDepth) {
     const fs::path file = fs::temp_directory_path() / ("tessavo-silence-" + std::to_string(getpid()) + ".wav");
     for (int type : {8, 9, 10, 39}) {
         const WaveFormat format = *WaveFormatOfType(type);
-        auto writer = WaveWriter::Create(file, format);
+        auto writer = SoundFileWriter::Create(file, format);
         ASSERT_TRUE(writer);
         const std::vector<std::int16_t> silence(22050, 0);
         ASSERT_TRUE(writer->Write(silence));
@@ -56,6 +57,51 @@ TEST(WaveWriterTest, SilenceIsWrittenAsExactSilenceInEveryDepth) {
             << "type " << type;
     }
     fs::remove(file);
+}
+
+// Each compressed kind is written as that kind, at its rate and channels,
+// with the length of what was spoken (encoders pad a little at the ends),
+// and a rate a kind cannot have is refused before anything is created.
+TEST(SoundFileWriterTest, CompressedKindsHoldWhatWasSpoken) {
+    const fs::path folder = fs::temp_directory_path() / ("tessavo-kinds-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    struct Row {
+        SoundFileKind kind;
+        WaveFormat format;
+        int major, minor;
+    } table[] = {
+        {SoundFileKind::Flac, {22050, 16, 1}, SF_FORMAT_FLAC, SF_FORMAT_PCM_16},
+        {SoundFileKind::Flac, {44100, 8, 2}, SF_FORMAT_FLAC, SF_FORMAT_PCM_S8},
+        {SoundFileKind::Vorbis, {22050, 16, 1}, SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+        {SoundFileKind::Opus, {48000, 16, 2}, SF_FORMAT_OGG, SF_FORMAT_OPUS},
+        {SoundFileKind::Mp3, {22050, 16, 1}, SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+    };
+    std::vector<std::int16_t> tone(2 * 22050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(8000 * std::sin(i * 0.06));
+    for (const Row& row : table) {
+        const fs::path file = folder / "speech";
+        auto writer = SoundFileWriter::Create(file, row.format, row.kind);
+        ASSERT_TRUE(writer) << row.major;
+        ASSERT_TRUE(writer->Write(tone));
+        ASSERT_TRUE(writer->Finish());
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+        std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_float(sound, frames.data(), info.frames);
+        sf_close(sound);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, row.major);
+        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, row.minor);
+        EXPECT_EQ(info.samplerate, row.format.rate);
+        EXPECT_EQ(info.channels, row.format.channels);
+        EXPECT_NEAR(static_cast<double>(info.frames) / info.samplerate, 2.0, 0.06) << row.major;
+        EXPECT_GT(*std::max_element(frames.begin(), frames.end()), 0.15f) << "the tone is there";
+    }
+    for (int rate : {22050, 44100})
+        EXPECT_FALSE(SoundFileWriter::Create(folder / "refused.opus", {rate, 16, 1}, SoundFileKind::Opus)) << rate;
+    EXPECT_FALSE(SoundFileWriter::Create(folder / "refused.mp3", {96000, 16, 1}, SoundFileKind::Mp3));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "only the last file";
+    fs::remove_all(folder);
 }
 
 class FileUnderWayTest : public ::testing::Test {
@@ -75,8 +121,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::unique_ptr<WaveWriter> StartWriting() {
-        auto writer = WaveWriter::Create(folder / "speech.wav", *WaveFormatOfType(22));
+    std::unique_ptr<SoundFileWriter> StartWriting() {
+        auto writer = SoundFileWriter::Create(folder / "speech.wav", *WaveFormatOfType(22));
         EXPECT_TRUE(writer);
         if (writer) {
             EXPECT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));

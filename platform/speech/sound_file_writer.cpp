@@ -1,4 +1,4 @@
-#include "wave_writer.h"
+#include "sound_file_writer.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -31,6 +31,18 @@ std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
+// libsndfile's major and minor format for a file of @p kind.
+int SndfileFormat(SoundFileKind kind, int bits) {
+    switch (kind) {
+    case SoundFileKind::Wav: return SF_FORMAT_RF64 | (bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    case SoundFileKind::Flac: return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+    case SoundFileKind::Vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case SoundFileKind::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case SoundFileKind::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    }
+    return 0;
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -42,7 +54,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 // even by kill -9, leaves nothing. Where the file system has no unnamed
 // files, a hidden named file beside the target instead, removed on failure
 // and by a terminating signal: there only a kill -9 leaves it behind.
-struct WaveWriter::Impl {
+struct SoundFileWriter::Impl {
     std::filesystem::path target;
     int descriptor = -1;
     std::filesystem::path named;  // the named file under way; empty for an unnamed one
@@ -150,13 +162,13 @@ constexpr std::size_t kMaxPendingSamples = 1 << 19;
 constexpr std::size_t kSliceSamples = 16384;
 }  // namespace
 
-WaveWriter::WaveWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+SoundFileWriter::SoundFileWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
     thread_ = std::thread([this] { Drain(); });
 }
 
-WaveWriter::~WaveWriter() { StopThread(); }
+SoundFileWriter::~SoundFileWriter() { StopThread(); }
 
-void WaveWriter::StopThread() {
+void SoundFileWriter::StopThread() {
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
@@ -165,7 +177,7 @@ void WaveWriter::StopThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-void WaveWriter::Drain() {
+void SoundFileWriter::Drain() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return closing_ || !pending_.empty(); });
@@ -186,7 +198,9 @@ void WaveWriter::Drain() {
     }
 }
 
-std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path, WaveFormat format) {
+std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::path& path, WaveFormat format,
+                                                         SoundFileKind kind) {
+    if (!KindTakesRate(kind, format.rate)) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->target = path;
     impl->format = format;
@@ -195,12 +209,12 @@ std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path
     SF_INFO info{};
     info.samplerate = format.rate;
     info.channels = format.channels;
-    info.format = SF_FORMAT_RF64 | (format.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    info.format = SndfileFormat(kind, format.bits);
     // The descriptor stays ours: the file is put in place through it once libsndfile is done.
     impl->file = sf_open_fd(impl->descriptor, SFM_WRITE, &info, SF_FALSE);
     if (!impl->file) return nullptr;
     // RF64 only where the data outgrows WAV's 4 GiB; a plain WAV file otherwise.
-    sf_command(impl->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (kind == SoundFileKind::Wav) sf_command(impl->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     sf_command(impl->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;
@@ -212,10 +226,10 @@ std::unique_ptr<WaveWriter> WaveWriter::Create(const std::filesystem::path& path
         impl->resampler = soxr_create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
         if (error) return nullptr;
     }
-    return std::unique_ptr<WaveWriter>(new WaveWriter(std::move(impl)));
+    return std::unique_ptr<SoundFileWriter>(new SoundFileWriter(std::move(impl)));
 }
 
-bool WaveWriter::Write(std::vector<std::int16_t> samples) {
+bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this, &samples] {
         return pendingSamples_ == 0 || pendingSamples_ + samples.size() <= kMaxPendingSamples || failed_ || closing_;
@@ -228,7 +242,7 @@ bool WaveWriter::Write(std::vector<std::int16_t> samples) {
     return true;
 }
 
-bool WaveWriter::Finish() {
+bool SoundFileWriter::Finish() {
     {
         std::lock_guard lock(mutex_);
         if (finishCalled_) return false;

@@ -15,9 +15,10 @@
 #include "wave_format.h"
 
 /**
- * A WAV file being written from the synthesizer's 22050 Hz 16-bit mono
- * speech: resampled with libsoxr (high quality, 16-bit precision) to the file's rate, doubled
- * for stereo, written by libsndfile as 8-bit unsigned or 16-bit signed PCM.
+ * A sound file being written from the synthesizer's 22050 Hz 16-bit mono
+ * speech: resampled with libsoxr (high quality, 16-bit precision) to the
+ * file's rate, doubled for stereo, written by libsndfile: a WAV file as 8-bit
+ * unsigned or 16-bit signed PCM, or one of the compressed kinds.
  *
  * The file is written as an unnamed file in the target's folder and put in
  * place only once it is complete, so an existing file is never lost to a
@@ -31,16 +32,20 @@
  */
 namespace speech {
 
-class WaveWriter final : public SpeechDestination {
+class SoundFileWriter final : public SpeechDestination {
 public:
-    /** Starts the file for @p path in @p format; nullptr when it cannot be created. */
-    static std::unique_ptr<WaveWriter> Create(const std::filesystem::path& path, WaveFormat format);
-    ~WaveWriter() override;
+    /**
+     * Starts the file for @p path in @p format, of @p kind; nullptr when it
+     * cannot be created (also when the kind cannot have the format's rate).
+     */
+    static std::unique_ptr<SoundFileWriter> Create(const std::filesystem::path& path, WaveFormat format,
+                                                   SoundFileKind kind = SoundFileKind::Wav);
+    ~SoundFileWriter() override;
 
     /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
     bool Write(std::vector<std::int16_t> samples);
 
-    /** Write, for a voice speaking into the file; the words are of no use to a WAV file. */
+    /** Write, for a voice speaking into the file; the words are of no use to a sound file. */
     bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark>) override {
         return Write(std::move(samples));
     }
@@ -54,7 +59,7 @@ public:
 
 private:
     struct Impl;
-    explicit WaveWriter(std::unique_ptr<Impl> impl);
+    explicit SoundFileWriter(std::unique_ptr<Impl> impl);
     void Drain();  // the writer thread
     void StopThread();
 
