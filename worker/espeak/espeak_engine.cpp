@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "worker/espeak/prepared_text.h"
+#include "worker/slowed_output.h"
 
 namespace {
 
@@ -84,12 +86,17 @@ bool EspeakEngine::Speak(const synthesis::Synthesize& request, worker::SpeechOut
         if (espeak_SetVoiceByName(request.voice.c_str()) != EE_OK) return false;
         loadedVoice_ = request.voice;
     }
-    espeak_SetParameter(espeakRATE, request.wordsPerMinute, 0);
+    // espeak-ng speaks no slower than its minimum rate; slower rates are its slowest speech, stretched.
+    std::optional<worker::SlowedOutput> slowed;
+    if (request.wordsPerMinute < espeakRATE_MINIMUM)
+        slowed.emplace(output, static_cast<double>(request.wordsPerMinute) / espeakRATE_MINIMUM);
+    espeak_SetParameter(espeakRATE, std::max(request.wordsPerMinute, espeakRATE_MINIMUM), 0);
     espeak_SetParameter(espeakVOLUME, request.amplitude, 0);
 
     const PreparedText text = PrepareText(request.text);
-    JobContext job{output, text.offsets};
+    JobContext job{slowed ? *slowed : output, text.offsets};
     const espeak_ERROR result =
         espeak_Synth(text.utf8.c_str(), text.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &job);
+    if (result == EE_OK && slowed && !job.stopped && !slowed->Finish()) job.stopped = true;
     return result == EE_OK || job.stopped;
 }
