@@ -1,5 +1,7 @@
 #include "platform/process/log.h"
 
+#include <errno.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +13,28 @@ bool Enabled() {
     return enabled;
 }
 
+namespace {
+// One line, written at once, under the name the program was started by (tessavo, tessavo-say).
+void WriteLine(const char* format, va_list arguments) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
+}
+}  // namespace
+
 void Note(const char* format, ...) {
     if (!Enabled()) return;
-    char line[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
+    WriteLine(format, arguments);
     va_end(arguments);
-    std::fprintf(stderr, "tessavo: %s\n", line);
+}
+
+void Tell(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    WriteLine(format, arguments);
+    va_end(arguments);
 }
 
 }  // namespace logging

@@ -11,7 +11,14 @@ namespace logging {
 /** Whether notes are written (TESSAVO_DEBUG is set). */
 bool Enabled();
 
-/** Writes one note, printf-style, prefixed with "tessavo: ", if notes are written. */
+/** Writes one note, printf-style, prefixed with the program's name ("tessavo: "), if notes are written. */
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/**
+ * Tells the user something the speech service went through (a stretch of
+ * text skipped, synthesis unavailable): one line on standard error, always,
+ * prefixed like a note.
+ */
+void Tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace logging

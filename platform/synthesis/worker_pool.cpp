@@ -326,6 +326,7 @@ private:
         worker.proven = true;
         failedStarts_ = 0;
         if (auto* voices = std::get_if<synthesis::Voices>(&message)) {
+            if (voices->voices.empty()) ReportUnavailable("no voices are installed");
             SetVoices(std::move(voices->voices));
             return true;
         }
@@ -433,8 +434,7 @@ private:
     void Skip(JobState& job, std::int32_t from, std::int32_t to) {
         const long long first = job.job.textOffset + from + 1;
         const long long last = job.job.textOffset + to;
-        std::fprintf(stderr, "tessavo: the speech engine breaks on characters %lld-%lld of the text; skipped\n", first,
-                     last);
+        logging::Tell("the speech engine breaks on characters %lld-%lld of the text; skipped", first, last);
         {
             threads::MutexLock lock(pool_.mutex_);
             ++pool_.skipped_;
@@ -513,7 +513,7 @@ private:
     void ReportUnavailable(const std::string& problem) {
         if (reportedUnavailable_) return;
         reportedUnavailable_ = true;
-        std::fprintf(stderr, "tessavo: speech synthesis unavailable: %s\n", problem.c_str());
+        logging::Tell("speech synthesis unavailable: %s", problem.c_str());
     }
 
     void SetVoices(std::vector<VoiceInfo> voices) {
