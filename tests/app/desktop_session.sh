@@ -85,7 +85,11 @@ answer_file_dialog() {
 load_text() {
   xdotool windowactivate --sync "$window" key alt+o
   answer_file_dialog "Open" "$1"
+  # A click before the window manager has given the window back its focus can be lost.
+  wait_for 5 "the window to be active again" window_active
 }
+
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
 sound_bytes() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }
 

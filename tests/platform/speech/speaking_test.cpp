@@ -12,6 +12,7 @@
 
 #include "platform/automation/registry.h"
 #include "platform/platform.h"
+#include "platform/speech/voice_catalogue.h"
 #include "tests/support/late_bound.h"
 
 using namespace automation;
@@ -73,6 +74,9 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         ASSERT_EQ(PlatformInitialize(), Status::Ok);
+        // Once the first worker has answered, no worker is started while speaking (one does it all), so
+        // the environment a test changes for each recording is not read by a worker's start meanwhile.
+        speech::InstalledVoices();
     }
     void TearDown() override {
         PlatformUninitialize();
