@@ -1,0 +1,104 @@
+#include "cli/chapter_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/say_error.h"
+
+namespace say {
+
+namespace {
+
+bool IsSentenceEnd(char16_t c) {
+    return c == u'.' || c == u'!' || c == u'?' || c == u'\u3002' || c == u'\uFF01' || c == u'\uFF1F' ||
+           c == u'\u2026' || c == u'\n';
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\u3000'; }
+
+}  // namespace
+
+ChapterFiles::ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples)
+    : plan_(plan), text_(std::move(text)), chapterSamples_(chapterSamples) {
+    std::error_code error;
+    if (std::filesystem::is_directory(plan_.file, error))
+        throw SayError(ExitStatus::OutputUnwritable, "cannot write " + plan_.file.string() + ": it is a folder");
+    StartChapter();
+}
+
+std::filesystem::path ChapterFiles::FileName(int chapter) const {
+    if (!chapterSamples_) return plan_.file;
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", chapter);
+    std::filesystem::path name = plan_.file;
+    return name.replace_filename(plan_.file.stem().string() + number + plan_.file.extension().string());
+}
+
+void ChapterFiles::StartChapter() {
+    writing_ = FileName(++chapter_);
+    errno = 0;
+    writer_ = speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind);
+    if (!writer_) {
+        const std::string why = errno ? std::strerror(errno) : "the file cannot be created";
+        failure_ = "cannot write " + writing_.string() + ": " + why;
+        throw SayError(ExitStatus::OutputUnwritable, *failure_);
+    }
+}
+
+void ChapterFiles::FinishChapter() {
+    if (!writer_->Finish()) {
+        failure_ = "cannot write " + writing_.string();
+        throw SayError(ExitStatus::OutputUnwritable, *failure_);
+    }
+    written_.push_back(writing_);
+    writer_.reset();
+}
+
+bool ChapterFiles::BeginsSentence(std::int32_t position) const {
+    for (std::int32_t i = std::min<std::int32_t>(position, static_cast<std::int32_t>(text_.size())) - 1; i >= 0; --i)
+        if (!IsBlank(text_[i])) return IsSentenceEnd(text_[i]);
+    return false;
+}
+
+bool ChapterFiles::CutsAt(const synthesis::WordMark& word) const {
+    const std::int64_t length = word.sample - chapterStart_;
+    if (length < *chapterSamples_) return false;
+    return BeginsSentence(word.position) || length >= *chapterSamples_ * 3 / 2;
+}
+
+bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) {
+    if (failure_) return false;
+    for (const auto& word : words) reached_ = std::max<std::int32_t>(reached_, word.position + word.length);
+    const std::int64_t first = taken_;
+    taken_ = first + static_cast<std::int64_t>(samples.size());
+    try {
+        if (chapterSamples_) {
+            // Words may come ahead of their speech: each is looked at once its speech is here.
+            words_.insert(words_.end(), words.begin(), words.end());
+            std::size_t at = 0;
+            while (!words_.empty() && words_.front().sample < taken_) {
+                const synthesis::WordMark word = words_.front();
+                words_.pop_front();
+                if (!CutsAt(word)) continue;
+                const auto cut = static_cast<std::size_t>(std::max<std::int64_t>(word.sample - first, at));
+                if (cut > at) writer_->Write({samples.begin() + at, samples.begin() + cut});
+                at = cut;
+                FinishChapter();
+                StartChapter();
+                chapterStart_ = word.sample;
+            }
+            samples.erase(samples.begin(), samples.begin() + at);
+        }
+        return samples.empty() || writer_->Write(std::move(samples));
+    } catch (const SayError&) {
+        return false;  // failure_ says what; Finish reports it
+    }
+}
+
+void ChapterFiles::Finish() {
+    if (failure_) throw SayError(ExitStatus::OutputUnwritable, *failure_);
+    FinishChapter();
+}
+
+}  // namespace say

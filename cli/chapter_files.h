@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/output_plan.h"
+#include "platform/speech/sound_file_writer.h"
+#include "platform/speech/speech_destination.h"
+
+/**
+ * Where tessavo-say's speech goes when it writes files: one file, or
+ * chapters of about a given length, FILE-001.ext, FILE-002.ext, ..., each
+ * cut where a sentence begins (or, where no sentence ends for half as long
+ * again, where a word begins).
+ *
+ * Each file is complete or not there at all (see SoundFileWriter): an
+ * interruption leaves the chapters already finished and nothing of the one
+ * being written.
+ *
+ * Speech comes in on the file speech's thread; the progress is read from any.
+ */
+namespace say {
+
+class ChapterFiles final : public speech::SpeechDestination {
+public:
+    /**
+     * Starts the first file for speaking @p text as @p plan says, in chapters
+     * of @p chapterSamples samples of speech (22050 Hz) when given. Throws
+     * SayError(OutputUnwritable) when the file cannot be created.
+     */
+    ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples);
+
+    bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) override;
+    void Skipped() override { ++skipped_; }
+
+    /** Completes the last file. Throws SayError(OutputUnwritable) when a file could not be written. */
+    void Finish();
+
+    /** The files written so far, in order. Only once Finish has returned. */
+    const std::vector<std::filesystem::path>& Written() const { return written_; }
+
+    std::int64_t SamplesTaken() const { return taken_; }
+    /** Where in the text the speech taken has got to. */
+    std::int32_t TextReached() const { return reached_; }
+    int SkippedStretches() const { return skipped_; }
+
+private:
+    std::filesystem::path FileName(int chapter) const;
+    void StartChapter();
+    void FinishChapter();
+    /** Whether a chapter may end where @p word begins. */
+    bool CutsAt(const synthesis::WordMark& word) const;
+    bool BeginsSentence(std::int32_t position) const;
+
+    const OutputPlan plan_;
+    const std::u16string text_;
+    const std::optional<std::int64_t> chapterSamples_;
+    std::unique_ptr<speech::SoundFileWriter> writer_;
+    std::filesystem::path writing_;
+    int chapter_ = 0;
+    std::int64_t chapterStart_ = 0;
+    std::deque<synthesis::WordMark> words_;  // words that begin in speech not taken yet
+    std::vector<std::filesystem::path> written_;
+    std::optional<std::string> failure_;
+    std::atomic<std::int64_t> taken_{0};
+    std::atomic<std::int32_t> reached_{0};
+    std::atomic<int> skipped_{0};
+};
+
+}  // namespace say

@@ -1,0 +1,73 @@
+#include "cli/output_plan.h"
+
+#include <cctype>
+
+#include "cli/say_error.h"
+
+namespace say {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The window's name of a PCM format: "11kHZ 8 Bit Mono" for 11025 Hz, 8 bit, mono.
+std::string FormatName(const speech::WaveFormat& format) {
+    return std::to_string(format.rate / 1000) + "kHZ " + std::to_string(format.bits) + " Bit " +
+           (format.channels == 2 ? "Stereo" : "Mono");
+}
+
+// The window's 36 formats are the audio format types 4 to 39.
+constexpr int kFirstFormatType = 4;
+constexpr int kLastFormatType = 39;
+
+}  // namespace
+
+std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension) {
+    const std::string lower = Lower(extension);
+    if (lower == ".wav") return speech::SoundFileKind::Wav;
+    if (lower == ".flac") return speech::SoundFileKind::Flac;
+    if (lower == ".ogg" || lower == ".oga") return speech::SoundFileKind::Vorbis;
+    if (lower == ".opus") return speech::SoundFileKind::Opus;
+    if (lower == ".mp3") return speech::SoundFileKind::Mp3;
+    return std::nullopt;
+}
+
+std::optional<speech::WaveFormat> FormatNamed(std::string_view name) {
+    const std::string lower = Lower(name);
+    for (int type = kFirstFormatType; type <= kLastFormatType; ++type) {
+        const speech::WaveFormat format = *speech::WaveFormatOfType(type);
+        if (Lower(FormatName(format)) == lower) return format;
+    }
+    return std::nullopt;
+}
+
+OutputPlan PlanOutput(const SayOptions& options) {
+    OutputPlan plan;
+    plan.file = *options.output;
+    const auto kind = KindOfExtension(plan.file.extension().string());
+    if (!kind)
+        throw SayError(ExitStatus::BadUsage, "cannot tell the kind of file from the name " + plan.file.string() +
+                                                 ": use .wav, .flac, .ogg, .opus or .mp3");
+    plan.kind = *kind;
+    plan.format = {*kind == speech::SoundFileKind::Opus ? 48000 : 22050, 16, 1};
+    if (options.format) {
+        const auto named = FormatNamed(*options.format);
+        if (!named)
+            throw SayError(ExitStatus::BadUsage, "no format is called \"" + *options.format +
+                                                     "\" (they are named like \"48kHZ 16 Bit Stereo\")");
+        plan.format = *named;
+    }
+    if (options.sampleRate) plan.format.rate = *options.sampleRate;
+    if (options.bits) plan.format.bits = *options.bits;
+    if (options.channels) plan.format.channels = *options.channels;
+    if (!speech::KindTakesRate(plan.kind, plan.format.rate))
+        throw SayError(ExitStatus::BadUsage, plan.file.extension().string() + " files cannot have a sample rate of " +
+                                                 std::to_string(plan.format.rate) + " Hz");
+    return plan;
+}
+
+}  // namespace say

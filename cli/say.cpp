@@ -1,0 +1,138 @@
+#include "cli/say.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cli/chapter_files.h"
+#include "cli/output_plan.h"
+#include "cli/progress_line.h"
+#include "cli/text_input.h"
+#include "cli/voice_choice.h"
+#include "platform/process/termination.h"
+#include "platform/speech/audio_output.h"
+#include "platform/speech/file_speech.h"
+#include "platform/speech/voice_catalogue.h"
+#include "platform/speech/voice_player.h"
+#include "platform/speech/voice_settings.h"
+#include "platform/synthesis/worker_pool.h"
+
+namespace say {
+
+namespace {
+
+// How often the program looks whether the speech is done (and the progress line is due).
+constexpr auto kLookInterval = std::chrono::milliseconds(10);
+
+const std::vector<speech::VoiceInfo>& Voices() {
+    const auto& voices = speech::InstalledVoices();
+    // The supervisor has said why on standard error.
+    if (voices.empty()) throw SayError(ExitStatus::EngineUnavailable, "");
+    return voices;
+}
+
+void ListVoices() {
+    std::size_t width = 0;
+    for (const auto& voice : Voices()) width = std::max(width, voice.name.size());
+    std::printf("%-*s  %s\n", static_cast<int>(width), "Voice", "Language codes");
+    for (const auto& voice : Voices()) {
+        std::string codes;
+        for (const auto& language : voice.languages) codes += (codes.empty() ? "" : " ") + language.tag;
+        std::printf("%-*s  %s\n", static_cast<int>(width), voice.name.c_str(), codes.c_str());
+    }
+}
+
+speech::VoiceSettings SettingsOf(const SayOptions& options) {
+    speech::VoiceSettings settings;
+    settings.voice = Voices().front();  // the user's language first, as in the window
+    if (options.voice) {
+        const auto found = FindVoice(Voices(), *options.voice);
+        if (!found) {
+            std::string nearest;
+            for (const std::string& name : NearestVoices(Voices(), *options.voice, 5))
+                nearest += (nearest.empty() ? "" : "; ") + name;
+            throw SayError(ExitStatus::NoSuchVoice, "no voice \"" + *options.voice + "\"; the nearest are: " + nearest);
+        }
+        settings.voice = *found;
+    }
+    settings.rate = options.rate;
+    settings.volume = options.volume;
+    return settings;
+}
+
+double Fraction(std::int32_t reached, const std::u16string& text) {
+    return text.empty() ? 1.0 : static_cast<double>(reached) / static_cast<double>(text.size());
+}
+
+void Speak(const std::u16string& text, const speech::VoiceSettings& settings, ProgressLine& progress) {
+    auto player = std::make_shared<speech::VoicePlayer>(synthesis::WorkerPool::Instance());
+    player->SetSettings(settings);
+    if (!player->Speak(text)) throw SayError(ExitStatus::OutputUnwritable, "no sound output to speak on");
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const speech::StatusSnapshot status = player->Status();
+        const double heard = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status.runningState == speech::kRunningStateDone) return progress.Close(1.0, heard);
+        progress.Show(Fraction(status.wordPosition, text), heard);
+        std::this_thread::sleep_for(kLookInterval);
+    }
+}
+
+// Speaks on the sound output, which is let go of at the end however the speech ends.
+void SpeakAloud(const std::u16string& text, const speech::VoiceSettings& settings, ProgressLine& progress) {
+    struct SoundOutput {
+        ~SoundOutput() { speech::ShutdownAudio(); }
+    } output;
+    Speak(text, settings, progress);
+}
+
+void WriteFiles(const SayOptions& options, const std::u16string& text, const speech::VoiceSettings& settings,
+                ProgressLine& progress) {
+    const OutputPlan plan = PlanOutput(options);
+    std::optional<std::int64_t> chapterSamples;
+    if (options.splitMinutes) chapterSamples = std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate);
+    auto files = std::make_shared<ChapterFiles>(plan, text, chapterSamples);
+    synthesis::WorkerPool& pool = synthesis::WorkerPool::Instance();
+    auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
+    speech->Speak(text, settings);
+    const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
+    while (!speech->Done()) {
+        progress.Show(Fraction(files->TextReached(), text), audio());
+        std::this_thread::sleep_for(kLookInterval);
+    }
+    files->Finish();
+    progress.Close(1.0, audio());
+    if (const int skipped = files->SkippedStretches())
+        std::fprintf(stderr, "tessavo-say: %d stretch%s of the text could not be spoken and %s missing\n", skipped,
+                     skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");
+}
+
+}  // namespace
+
+ExitStatus Say(const SayOptions& options) {
+    if (options.listVoices) {
+        ListVoices();
+        return ExitStatus::Done;
+    }
+    // What can be checked without the engine is checked before anything is read or spoken.
+    if (options.output) PlanOutput(options);
+    const std::u16string text = ReadInputs(options.inputs, options.encoding);
+    const speech::VoiceSettings settings = SettingsOf(options);
+    ProgressLine progress(!options.quiet);
+    // The progress line is ended before whatever the shell writes after a Ctrl+C.
+    const termination::Cleanup endLine([quiet = options.quiet] {
+        if (!quiet && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+    });
+    if (options.output)
+        WriteFiles(options, text, settings, progress);
+    else
+        SpeakAloud(text, settings, progress);
+    return ExitStatus::Done;
+}
+
+}  // namespace say

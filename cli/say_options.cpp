@@ -1,0 +1,135 @@
+#include "cli/say_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/say_error.h"
+
+namespace say {
+
+namespace {
+
+const char kDescription[] =
+    "Speaks text aloud, or into a sound file, with the speech voices Tessavo speaks with.\n"
+    "The text comes from the files named, in order, or from standard input.";
+
+const char kExitStatuses[] =
+    "\nExit status:\n"
+    "  0  done\n"
+    "  2  bad usage\n"
+    "  3  input unreadable or undecodable\n"
+    "  4  output not writable\n"
+    "  5  no such voice\n"
+    "  6  speech engine unavailable\n";
+
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+[[noreturn]] void BadUsage(const QString& what) { throw SayError(ExitStatus::BadUsage, Local(what)); }
+
+// A whole number from @p low to @p high, or bad usage naming the option.
+int WholeNumber(const QCommandLineParser& parser, const QString& option, int low, int high) {
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high)
+        BadUsage(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                     .arg(option)
+                     .arg(low)
+                     .arg(high)
+                     .arg(parser.value(option)));
+    return value;
+}
+
+std::optional<int> OptionalWholeNumber(const QCommandLineParser& parser, const QString& option, int low, int high) {
+    if (!parser.isSet(option)) return std::nullopt;
+    return WholeNumber(parser, option, low, high);
+}
+
+}  // namespace
+
+SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Text files to speak, in order; - is standard input."),
+                                 QStringLiteral("[files...]"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version."));
+    parser.addOptions({
+        help,
+        version,
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Writes the speech into <file> instead of speaking it aloud. Its extension chooses the kind: "
+                        ".wav, .flac, .ogg (Vorbis), .opus or .mp3."),
+         QStringLiteral("file")},
+        {QStringLiteral("voice"),
+         QStringLiteral("The voice, by its description (\"English (America)\") or a language code (zh, en-us). "
+                        "Default: the voice for the user's language."),
+         QStringLiteral("voice")},
+        {QStringLiteral("rate"), QStringLiteral("The speech rate, -10 (a third as fast) to 10 (three times as fast)."),
+         QStringLiteral("rate"), QStringLiteral("0")},
+        {QStringLiteral("volume"), QStringLiteral("The volume, 0 to 100."), QStringLiteral("volume"),
+         QStringLiteral("100")},
+        {QStringLiteral("format"),
+         QStringLiteral("A WAV format by its name in Tessavo's window, e.g. \"48kHZ 16 Bit Stereo\"."),
+         QStringLiteral("name")},
+        {QStringLiteral("sample-rate"),
+         QStringLiteral("The file's sample rate in Hz. Default: 22050 (48000 for .opus)."), QStringLiteral("hz")},
+        {QStringLiteral("bits"), QStringLiteral("8 or 16 bits per sample, for .wav and .flac. Default: 16."),
+         QStringLiteral("bits")},
+        {QStringLiteral("channels"), QStringLiteral("1 (mono) or 2 (stereo). Default: 1."), QStringLiteral("channels")},
+        {QStringLiteral("split-minutes"),
+         QStringLiteral(
+             "Writes chapters of about <minutes> each, cut at sentence ends: FILE-001.ext, FILE-002.ext, ..."),
+         QStringLiteral("minutes")},
+        {QStringLiteral("encoding"),
+         QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "
+                        "else the legacy encoding of the user's language."),
+         QStringLiteral("name")},
+        {QStringLiteral("list-voices"), QStringLiteral("Lists the installed voices and their language codes.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Shows no progress.")},
+    });
+
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromLocal8Bit(argument);
+    if (!parser.parse(list)) BadUsage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(Local(parser.helpText()).c_str(), stdout);
+        std::fputs(kExitStatuses, stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", Local(QCoreApplication::applicationName()).c_str(),
+                    Local(QCoreApplication::applicationVersion()).c_str());
+        std::exit(0);
+    }
+
+    SayOptions options;
+    for (const QString& input : parser.positionalArguments()) options.inputs.push_back(Local(input));
+    if (parser.isSet(QStringLiteral("output"))) options.output = Local(parser.value(QStringLiteral("output")));
+    if (parser.isSet(QStringLiteral("voice"))) options.voice = Local(parser.value(QStringLiteral("voice")));
+    options.rate = WholeNumber(parser, QStringLiteral("rate"), -10, 10);
+    options.volume = WholeNumber(parser, QStringLiteral("volume"), 0, 100);
+    if (parser.isSet(QStringLiteral("format"))) options.format = Local(parser.value(QStringLiteral("format")));
+    options.sampleRate = OptionalWholeNumber(parser, QStringLiteral("sample-rate"), 1000, 384000);
+    options.bits = OptionalWholeNumber(parser, QStringLiteral("bits"), 8, 16);
+    if (options.bits && *options.bits != 8 && *options.bits != 16) BadUsage(QStringLiteral("--bits takes 8 or 16"));
+    options.channels = OptionalWholeNumber(parser, QStringLiteral("channels"), 1, 2);
+    if (parser.isSet(QStringLiteral("split-minutes"))) {
+        bool ok = false;
+        const double minutes = parser.value(QStringLiteral("split-minutes")).toDouble(&ok);
+        if (!ok || !(minutes > 0)) BadUsage(QStringLiteral("--split-minutes takes a number of minutes above 0"));
+        options.splitMinutes = minutes;
+    }
+    if (parser.isSet(QStringLiteral("encoding"))) options.encoding = Local(parser.value(QStringLiteral("encoding")));
+    options.listVoices = parser.isSet(QStringLiteral("list-voices"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));
+    return options;
+}
+
+}  // namespace say

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/**
+ * tessavo-say's command line: what to read, how to speak it and where to.
+ */
+namespace say {
+
+struct SayOptions {
+    std::vector<std::string> inputs;   /**< file names in order; "-" is standard input; none: standard input */
+    std::optional<std::string> output; /**< the file to write; none: speak aloud */
+    std::optional<std::string> voice;  /**< a voice's description or a language code; none: the user's */
+    int rate = 0;                      /**< -10 .. 10 */
+    int volume = 100;                  /**< 0 .. 100 */
+    std::optional<std::string> format; /**< one of the 36 PCM formats by its shown name */
+    std::optional<int> sampleRate;
+    std::optional<int> bits;
+    std::optional<int> channels;
+    std::optional<double> splitMinutes; /**< write chapters of about this length */
+    std::optional<std::string> encoding;
+    bool listVoices = false;
+    bool quiet = false;
+};
+
+/**
+ * What the command line @p arguments (argv[0] first) asks for. Throws
+ * SayError(BadUsage) for anything it cannot take. --help and --version are
+ * answered here: the text on standard output, then the program exits with 0.
+ */
+SayOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace say

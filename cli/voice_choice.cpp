@@ -1,0 +1,81 @@
+#include "cli/voice_choice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+namespace say {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// "en_US" -> "en-us", as the voices list their codes.
+std::string LanguageTag(std::string_view code) {
+    std::string tag = Lower(code);
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    return tag;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), 0);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// How far @p wanted is from @p voice: nearest a description that begins
+// with it, then one that contains it, then by the edits that make it the
+// description or one of the codes.
+std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) {
+    const std::string name = Lower(voice.name);
+    if (name.starts_with(wanted)) return 0;
+    if (name.find(wanted) != std::string::npos) return 1;
+    std::size_t best = EditDistance(name, wanted);
+    for (const auto& language : voice.languages) best = std::min(best, EditDistance(language.tag, LanguageTag(wanted)));
+    return 2 + best;
+}
+
+}  // namespace
+
+std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted) {
+    const std::string lower = Lower(wanted);
+    for (const auto& voice : voices)
+        if (Lower(voice.name) == lower || Lower(voice.identifier) == lower) return voice;
+    // Among voices that list the code, the best priority; the order a user of that language sees breaks ties.
+    const std::string tag = LanguageTag(wanted);
+    std::optional<speech::VoiceInfo> found;
+    int foundPriority = 0;
+    for (const auto& voice : speech::OrderForLocale(voices, tag))
+        for (const auto& language : voice.languages)
+            if (language.tag == tag && (!found || language.priority < foundPriority)) {
+                found = voice;
+                foundPriority = language.priority;
+            }
+    return found;
+}
+
+std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,
+                                       std::size_t count) {
+    const std::string lower = Lower(wanted);
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    for (const auto& voice : voices) ranked.emplace_back(Distance(voice, lower), voice.name);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < ranked.size() && i < count; ++i) names.push_back(ranked[i].second);
+    return names;
+}
+
+}  // namespace say

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cli/chapter_files.h"
+#include "cli/output_plan.h"
+#include "cli/progress_line.h"
+#include "cli/say_error.h"
+#include "cli/text_input.h"
+#include "cli/voice_choice.h"
+
+using namespace say;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The status of the SayError that @p action throws; Done when it throws none.
+template <typename Action>
+ExitStatus StatusOf(Action action, std::string* message = nullptr) {
+    try {
+        action();
+    } catch (const SayError& error) {
+        if (message) *message = error.what();
+        return error.Status();
+    }
+    return ExitStatus::Done;
+}
+
+TEST(TextInputTest, EachInputIsDecodedByItsMarkItsValidityOrTheLanguageOfTheUser) {
+    struct Row {
+        std::string bytes;
+        const char* locale;
+        std::u16string text;
+    } table[] = {
+        {"plain", "C", u"plain"},
+        {"\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", "C", u"你好"},      // UTF-8 with a mark
+        {std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), "C", u"你好"},  // UTF-16LE
+        {std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), "C", u"你好"},  // UTF-16BE
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", "ja_JP.UTF-8", u"你好"},        // valid UTF-8 wins over the locale
+        {"\xC4\xE3\xBA\xC3", "zh_CN.UTF-8", u"你好"},                // GB18030
+        {"\xC4\xE3\xBA\xC3", "zh_SG", u"你好"},
+        {"\xA7\x41\xA6\x6E", "zh_TW.UTF-8", u"你好"},  // Big5
+        {"\x82\xA0", "ja_JP", u"あ"},                  // Shift_JIS
+        {"\xB0\xA1", "ko_KR.UTF-8", u"가"},            // EUC-KR
+    };
+    for (const Row& row : table)
+        EXPECT_EQ(DecodeText(row.bytes, "in.txt", std::nullopt, row.locale), row.text) << row.bytes;
+    EXPECT_EQ(DecodeText("\xC4\xE3\xBA\xC3", "in.txt", "GB18030", "C"), u"你好") << "named by the user";
+}
+
+// Nothing is guessed: the first byte that does not decode is named, by its offset.
+TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
+    struct Row {
+        std::string bytes;
+        const char* locale;
+        std::optional<std::string> encoding;
+        ExitStatus status;
+        std::string message;
+    } table[] = {
+        {"ab\xFF\xFE", "C", std::nullopt, ExitStatus::InputUnreadable,
+         "in.txt: not valid UTF-8 at byte 2; name its encoding with --encoding"},
+        {"abc\xC4\xE3\xFF", "zh_CN.UTF-8", std::nullopt, ExitStatus::InputUnreadable,
+         "in.txt: not valid GB18030 at byte 5"},
+        {"ok\xA7\x41\xFF\xFF", "zh_TW", std::nullopt, ExitStatus::InputUnreadable, "in.txt: not valid BIG5 at byte 4"},
+        {"\xEF\xBB\xBF"
+         "a\xC3",
+         "C", std::nullopt, ExitStatus::InputUnreadable, "in.txt: not valid UTF-8 at byte 4"},
+        {"abc\xFF", "C", "UTF-8", ExitStatus::InputUnreadable, "in.txt: not valid UTF-8 at byte 3"},
+        {"abc", "C", "NO-SUCH-ENCODING", ExitStatus::BadUsage, "unknown encoding \"NO-SUCH-ENCODING\""},
+    };
+    for (const Row& row : table) {
+        std::string message;
+        EXPECT_EQ(StatusOf([&] { DecodeText(row.bytes, "in.txt", row.encoding, row.locale); }, &message), row.status);
+        EXPECT_EQ(message, row.message);
+    }
+}
+
+TEST(TextInputTest, InputsAreReadInOrderWithStandardInputWhereItIsNamed) {
+    const fs::path folder = fs::temp_directory_path() / ("tessavo-inputs-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "one.txt") << "first";
+    std::ofstream(folder / "two.txt") << "\xEF\xBB\xBFthird";
+    int pipe_[2];
+    ASSERT_EQ(pipe(pipe_), 0);
+    ASSERT_EQ(write(pipe_[1], "second", 6), 6);
+    close(pipe_[1]);
+    const int savedInput = dup(STDIN_FILENO);
+    dup2(pipe_[0], STDIN_FILENO);
+    close(pipe_[0]);
+    const std::u16string text =
+        ReadInputs({(folder / "one.txt").string(), "-", (folder / "two.txt").string()}, std::nullopt);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    EXPECT_EQ(text, u"first\nsecond\nthird");
+
+    std::string message;
+    std::ofstream(folder / "blank.txt") << " \n\t\n";
+    EXPECT_EQ(StatusOf([&] { ReadInputs({(folder / "blank.txt").string()}, std::nullopt); }, &message),
+              ExitStatus::InputUnreadable);
+    EXPECT_EQ(message, "nothing to say: the input is empty");
+    EXPECT_EQ(StatusOf([&] { ReadInputs({folder.string()}, std::nullopt); }, &message), ExitStatus::InputUnreadable);
+    EXPECT_EQ(message, "cannot read " + folder.string() + ": it is a folder");
+    fs::remove_all(folder);
+}
+
+std::vector<speech::VoiceInfo> SomeVoices() {
+    return {
+        {"English (Great Britain)", "gmw/en", {{2, "en-gb"}, {2, "en"}}},
+        {"Chinese (Mandarin, latin as English)", "sit/cmn", {{5, "cmn"}, {5, "zh-cmn"}, {5, "zh"}}},
+        {"Chinese (Mandarin, latin as Pinyin)", "sit/cmn-Latn-pinyin", {{5, "cmn-latn-pinyin"}, {5, "zh"}}},
+        {"English (America)", "gmw/en-US", {{2, "en-us"}, {3, "en"}}},
+        {"German", "gmw/de", {{5, "de"}}},
+    };
+}
+
+TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionOrALanguageCode) {
+    const struct {
+        const char* wanted;
+        const char* voice;
+    } table[] = {
+        {"English (America)", "English (America)"},
+        {"english (america)", "English (America)"},
+        {"gmw/de", "German"},
+        {"en-us", "English (America)"},
+        {"en_US", "English (America)"},
+        {"en", "English (Great Britain)"},              // the best priority
+        {"zh", "Chinese (Mandarin, latin as Pinyin)"},  // a tie: as a Chinese user is offered them
+        {"DE", "German"},
+    };
+    for (const auto& row : table) {
+        const auto found = FindVoice(SomeVoices(), row.wanted);
+        ASSERT_TRUE(found) << row.wanted;
+        EXPECT_EQ(found->name, row.voice) << row.wanted;
+    }
+    for (const char* unknown : {"Englsh (America)", "fr", "", "English"})
+        EXPECT_FALSE(FindVoice(SomeVoices(), unknown));
+    EXPECT_EQ(NearestVoices(SomeVoices(), "Englsh (America)", 2),
+              (std::vector<std::string>{"English (America)", "English (Great Britain)"}));
+    EXPECT_EQ(NearestVoices(SomeVoices(), "english", 2),
+              (std::vector<std::string>{"English (Great Britain)", "English (America)"}));
+    EXPECT_EQ(NearestVoices(SomeVoices(), "dee", 1), std::vector<std::string>{"German"});
+}
+
+TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {
+    const struct Row {
+        const char* file;
+        std::optional<std::string> format;
+        std::optional<int> rate, bits, channels;
+        speech::SoundFileKind kind;
+        int expectedRate, expectedBits, expectedChannels;
+    } table[] = {
+        {"a.wav", {}, {}, {}, {}, speech::SoundFileKind::Wav, 22050, 16, 1},
+        {"a.WAV", "48kHZ 16 Bit Stereo", {}, {}, {}, speech::SoundFileKind::Wav, 48000, 16, 2},
+        {"a.wav", "11khz 8 bit mono", {}, {}, {}, speech::SoundFileKind::Wav, 11025, 8, 1},
+        {"a.wav", {}, 8000, 8, 2, speech::SoundFileKind::Wav, 8000, 8, 2},
+        {"a.flac", {}, 44100, {}, {}, speech::SoundFileKind::Flac, 44100, 16, 1},
+        {"a.ogg", {}, {}, {}, 2, speech::SoundFileKind::Vorbis, 22050, 16, 2},
+        {"a.opus", {}, {}, {}, {}, speech::SoundFileKind::Opus, 48000, 16, 1},
+        {"a.opus", {}, 16000, {}, {}, speech::SoundFileKind::Opus, 16000, 16, 1},
+        {"dir/a.mp3", {}, {}, {}, {}, speech::SoundFileKind::Mp3, 22050, 16, 1},
+    };
+    for (const Row& row : table) {
+        SayOptions options;
+        options.output = row.file;
+        options.format = row.format;
+        options.sampleRate = row.rate;
+        options.bits = row.bits;
+        options.channels = row.channels;
+        const OutputPlan plan = PlanOutput(options);
+        EXPECT_EQ(plan.kind, row.kind) << row.file;
+        EXPECT_EQ(plan.format.rate, row.expectedRate) << row.file;
+        EXPECT_EQ(plan.format.bits, row.expectedBits) << row.file;
+        EXPECT_EQ(plan.format.channels, row.expectedChannels) << row.file;
+    }
+    const struct {
+        const char* file;
+        std::optional<std::string> format;
+        std::optional<int> rate;
+    } refused[] = {{"a.txt", {}, {}},
+                   {"a", {}, {}},
+                   {"a.wav", "96kHZ 16 Bit Mono", {}},
+                   {"a.opus", {}, 22050},
+                   {"a.mp3", {}, 96000}};
+    for (const auto& row : refused) {
+        SayOptions options;
+        options.output = row.file;
+        options.format = row.format;
+        options.sampleRate = row.rate;
+        EXPECT_EQ(StatusOf([&] { PlanOutput(options); }), ExitStatus::BadUsage) << row.file;
+    }
+}
+
+TEST(ProgressTextTest, TellsTheShareDoneTheAudioTheSpeedAndTheTimeLeft) {
+    EXPECT_EQ(ProgressText(0.42, 754, 10), " 42%  0:12:34 of audio  75.4x real time  0:00:14 left");
+    EXPECT_EQ(ProgressText(0, 0, 0.1), "  0%  0:00:00 of audio");
+    EXPECT_EQ(ProgressText(1, 7322, 20), "100%  2:02:02 of audio  366.1x real time");
+}
+
+// Speech in blocks, as the file speech hands it on: a word every 0.2 s, a
+// sentence every five words, the word marks a block ahead of their speech.
+class ChapterFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tessavo-chapters-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        for (int i = 0; i < 100; ++i) text += (i % 5 == 4) ? u"word. " : u"word ";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void Speak(ChapterFiles& files) {
+        constexpr int kWord = 4410;  // 0.2 s
+        std::vector<synthesis::WordMark> words;
+        for (int i = 0; i < 100; ++i) {
+            const std::int32_t position =
+                static_cast<std::int32_t>(text.find(u"word", i == 0 ? 0 : words.back().position + 1));
+            words.push_back({static_cast<std::int64_t>(i) * kWord + 100, position, 4});
+        }
+        for (int block = 0; block < 20; ++block) {
+            // Words 5 × block .. 5 × block + 9: this block's and the next one's.
+            const std::size_t from = std::min<std::size_t>(block * 5 + (block ? 5 : 0), words.size());
+            const std::size_t to = std::min<std::size_t>(block * 5 + 10, words.size());
+            ASSERT_TRUE(
+                files.Take(std::vector<std::int16_t>(5 * kWord, 1000), std::span(words).subspan(from, to - from)));
+        }
+    }
+
+    fs::path folder;
+    std::u16string text;
+};
+
+TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) {
+    OutputPlan plan{folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}};
+    // 1.5 s chapters: the first sentence start after 1.5 s is at 2 s (word 10).
+    ChapterFiles files(plan, text, 33075);
+    Speak(files);
+    files.Finish();
+    ASSERT_EQ(files.Written().size(), 10u);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < files.Written().size(); ++i) {
+        EXPECT_EQ(files.Written()[i].filename(),
+                  "book-" + std::string(i < 9 ? "00" : "0") + std::to_string(i + 1) + ".wav");
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(files.Written()[i].c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr);
+        sf_close(sound);
+        const std::int64_t expected = i == 0 ? 10 * 4410 + 100 : i < 9 ? 10 * 4410 : 10 * 4410 - 100;
+        EXPECT_EQ(info.frames, expected) << i;
+        total += info.frames;
+    }
+    EXPECT_EQ(total, 100 * 4410);
+    EXPECT_EQ(files.SamplesTaken(), 100 * 4410);
+    EXPECT_EQ(files.TextReached(), static_cast<std::int32_t>(text.size()) - 2);
+}
+
+TEST_F(ChapterFilesTest, WithoutChaptersOneFileHoldsItAll) {
+    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, text, std::nullopt);
+    Speak(files);
+    files.Finish();
+    ASSERT_EQ(files.Written(), std::vector<fs::path>{folder / "book.wav"});
+    SF_INFO info{};
+    sf_close(sf_open((folder / "book.wav").c_str(), SFM_READ, &info));
+    EXPECT_EQ(info.frames, 100 * 4410);
+}
+
+TEST_F(ChapterFilesTest, AFileThatCannotBeCreatedIsTheOutputsFault) {
+    std::string message;
+    EXPECT_EQ(StatusOf(
+                  [&] {
+                      ChapterFiles({folder / "missing" / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, text,
+                                   std::nullopt);
+                  },
+                  &message),
+              ExitStatus::OutputUnwritable);
+    EXPECT_EQ(message, "cannot write " + (folder / "missing" / "book.wav").string() + ": No such file or directory");
+    EXPECT_EQ(StatusOf(
+                  [&] {
+                      ChapterFiles({folder, speech::SoundFileKind::Wav, {22050, 16, 1}}, text, std::nullopt);
+                  },
+                  &message),
+              ExitStatus::OutputUnwritable);
+    EXPECT_EQ(message, "cannot write " + folder.string() + ": it is a folder");
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// tessavo-say run as a process, as a user runs it, its files read back with libsndfile.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + the signal
+    std::string out, err;
+};
+
+// Runs tessavo-say with @p arguments, @p input on its standard input and @p variables added to its environment.
+Outcome Say(const std::vector<std::string>& arguments, const std::string& input = "",
+            const std::vector<std::string>& variables = {}) {
+    std::vector<std::string> all{TESSAVO_SAY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(variables);
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    Outcome run;
+    if (spawned != 0) return run;
+    std::thread feeder([fd = in[1], input] {
+        signal(SIGPIPE, SIG_IGN);
+        for (std::size_t at = 0; at < input.size();) {
+            const ssize_t n = write(fd, input.data() + at, input.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    });
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    for (int open = 2; open > 0;) {
+        poll(fds, 2, -1);
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents) continue;
+            char block[4096];
+            const ssize_t n = read(fds[i].fd, block, sizeof block);
+            if (n > 0) {
+                sinks[i]->append(block, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    feeder.join();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+struct Sound {
+    int format = 0, rate = 0, channels = 0;
+    double seconds = 0;
+};
+
+Sound Read(const fs::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) return {};
+    sf_close(sound);
+    return {info.format, info.samplerate, info.channels, static_cast<double>(info.frames) / info.samplerate};
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class TessavoSayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tessavo-say-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        Write("story.txt",
+              "The ship left the harbour at dawn. Nobody on board knew where it was going. "
+              "The captain kept the map to herself, and the crew did not ask.");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    }
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+// Every kind of file, read back: its kind (WAV as the window writes it: an
+// RF64-capable WAVE_FORMAT_EXTENSIBLE file), rate and channels, and the length
+// of the same speech in the plain WAV file (compressed kinds pad a little).
+TEST_F(TessavoSayTest, EachKindOfFileHoldsTheSpeech) {
+    const Outcome reference = Say({File("story.txt"), "-o", File("story.wav")});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    EXPECT_EQ(reference.err, "") << "no progress line through a pipe";
+    const Sound wave = Read(folder / "story.wav");
+    EXPECT_EQ(wave.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    EXPECT_EQ(wave.rate, 22050);
+    EXPECT_GT(wave.seconds, 5);
+    const struct {
+        std::vector<std::string> options;
+        const char* file;
+        int format, rate, channels;
+    } table[] = {
+        {{"--format", "48kHZ 16 Bit Stereo"}, "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 2},
+        {{"--sample-rate", "8000", "--bits", "8"}, "b.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8, 8000, 1},
+        {{}, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1},
+        {{"--channels", "2"}, "d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2},
+        {{}, "e.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1},
+        {{"--sample-rate", "44100"}, "f.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1},
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> arguments{File("story.txt"), "-o", File(row.file)};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const Outcome run = Say(arguments);
+        ASSERT_EQ(run.status, 0) << row.file << ": " << run.err;
+        const Sound sound = Read(folder / row.file);
+        EXPECT_EQ(sound.format, row.format) << row.file;
+        EXPECT_EQ(sound.rate, row.rate) << row.file;
+        EXPECT_EQ(sound.channels, row.channels) << row.file;
+        EXPECT_NEAR(sound.seconds, wave.seconds, 0.08) << row.file;
+    }
+}
+
+// Standard input, alone or among files, and several files one after another.
+TEST_F(TessavoSayTest, StandardInputAndSeveralFilesAreSpokenInOrder) {
+    const std::string story =
+        "The ship left the harbour at dawn. Nobody on board knew where it was going. "
+        "The captain kept the map to herself, and the crew did not ask.";
+    ASSERT_EQ(Say({"-o", File("piped.wav")}, story).status, 0);
+    ASSERT_EQ(Say({"-", "-o", File("dash.wav")}, story).status, 0);
+    ASSERT_EQ(Say({File("story.txt"), "-o", File("file.wav")}).status, 0);
+    EXPECT_NEAR(Read(folder / "piped.wav").seconds, Read(folder / "file.wav").seconds, 0.01);
+    EXPECT_NEAR(Read(folder / "dash.wav").seconds, Read(folder / "file.wav").seconds, 0.01);
+
+    Write("end.txt", "And so the story ends.");
+    ASSERT_EQ(Say({"-o", File("end.wav"), File("end.txt")}).status, 0);
+    ASSERT_EQ(Say({File("story.txt"), "-", File("end.txt"), "-o", File("all.wav")}, "In between.").status, 0);
+    ASSERT_EQ(Say({"-o", File("between.wav")}, "In between.").status, 0);
+    const double parts =
+        Read(folder / "file.wav").seconds + Read(folder / "between.wav").seconds + Read(folder / "end.wav").seconds;
+    // The joins add a pause each; a text missing or spoken twice would be a second or more.
+    EXPECT_NEAR(Read(folder / "all.wav").seconds, parts, 1.0) << "all three, once each";
+}
+
+// UTF-16 with a mark, GB18030 under a Chinese locale: the same speech as the
+// UTF-8 text. Bytes that decode to nothing are an error with their offset.
+TEST_F(TessavoSayTest, EncodingsAreDecodedExactlyOrRefused) {
+    const std::string chinese =
+        "\xE4\xBB\x8A\xE5\xA4\xA9\xE5\xA4\xA9\xE6\xB0\x94\xE5\xBE\x88\xE5\xA5\xBD\xE3\x80\x82";  // 今天天气很好。
+    Write("utf8.txt", chinese);
+    Write("gb.txt", "\xBD\xF1\xCC\xEC\xCC\xEC\xC6\xF8\xBA\xDC\xBA\xC3\xA1\xA3");
+    Write("utf16.txt", std::string("\xFF\xFE\xCA\x4E\x29\x59\x29\x59\x14\x6C\x88\x5F\x7D\x59\x02\x30", 16));
+    Write("broken.txt", "\xBD\xF1\xCC\xFF\xFF");
+    const std::vector<std::string> chineseUser{"LANG=zh_CN.UTF-8", "LC_ALL=", "LC_CTYPE="};
+    ASSERT_EQ(Say({File("utf8.txt"), "--voice", "zh", "-o", File("utf8.wav")}, "", chineseUser).status, 0);
+    ASSERT_EQ(Say({File("gb.txt"), "--voice", "zh", "-o", File("gb.wav")}, "", chineseUser).status, 0);
+    ASSERT_EQ(Say({File("utf16.txt"), "--voice", "zh", "-o", File("utf16.wav")}).status, 0);
+    ASSERT_EQ(Say({File("gb.txt"), "--encoding", "GB18030", "--voice", "zh", "-o", File("named.wav")}).status, 0);
+    const double seconds = Read(folder / "utf8.wav").seconds;
+    EXPECT_GT(seconds, 1);
+    for (const char* same : {"gb.wav", "utf16.wav", "named.wav"})
+        EXPECT_NEAR(Read(folder / same).seconds, seconds, 0.01) << same;
+
+    const Outcome broken = Say({File("broken.txt"), "-o", File("broken.wav")}, "", chineseUser);
+    EXPECT_EQ(broken.status, 3);
+    EXPECT_EQ(broken.err, "tessavo-say: " + File("broken.txt") + ": not valid GB18030 at byte 2\n");
+    const Outcome english =
+        Say({File("gb.txt"), "-o", File("english.wav")}, "", {"LANG=en_US.UTF-8", "LC_ALL=", "LC_CTYPE="});
+    EXPECT_EQ(english.status, 3);
+    EXPECT_EQ(english.err,
+              "tessavo-say: " + File("gb.txt") + ": not valid UTF-8 at byte 0; name its encoding with --encoding\n");
+    EXPECT_FALSE(fs::exists(folder / "broken.wav"));
+    EXPECT_FALSE(fs::exists(folder / "english.wav"));
+}
+
+// Slower than espeak-ng speaks by itself: -10 is a third as fast as 0, -5 about 1/1.7.
+TEST_F(TessavoSayTest, SlowRatesLastAsLongAsTheyShould) {
+    for (const char* rate : {"0", "-5", "-10"})
+        ASSERT_EQ(Say({File("story.txt"), "--rate", rate, "-o", File(std::string("rate") + rate + ".wav")}).status, 0);
+    const double normal = Read(folder / "rate0.wav").seconds;
+    EXPECT_NEAR(Read(folder / "rate-5.wav").seconds / normal, 1.73, 0.15);
+    EXPECT_NEAR(Read(folder / "rate-10.wav").seconds / normal, 3.0, 0.3);
+}
+
+TEST_F(TessavoSayTest, ChaptersAddUpToTheWhole) {
+    std::string book;
+    for (int i = 0; i < 12; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
+    Write("book.txt", book);
+    ASSERT_EQ(Say({File("book.txt"), "-o", File("whole.wav")}).status, 0);
+    const Outcome run = Say({File("book.txt"), "-o", File("book.mp3"), "--split-minutes", "0.1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double whole = Read(folder / "whole.wav").seconds;
+    double sum = 0;
+    int chapters = 0;
+    for (int i = 1; fs::exists(folder / ("book-00" + std::to_string(i) + ".mp3")); ++i, ++chapters) {
+        const double seconds = Read(folder / ("book-00" + std::to_string(i) + ".mp3")).seconds;
+        sum += seconds;
+        const bool last = !fs::exists(folder / ("book-00" + std::to_string(i + 1) + ".mp3"));
+        if (!last) {  // at least the length asked for, and cut at the next sentence's start
+            EXPECT_GE(seconds, 5.9) << i;
+            EXPECT_LE(seconds, 12) << i;
+        }
+    }
+    EXPECT_GE(chapters, 3);
+    EXPECT_NEAR(sum, whole, 0.05 * chapters);
+    EXPECT_FALSE(fs::exists(folder / "book.mp3"));
+}
+
+// On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
+TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
+    std::string book;
+    for (int i = 0; i < 400; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
+    Write("book.txt", book);
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(TESSAVO_SAY, TESSAVO_SAY, File("book.txt").c_str(), "-o", File("book.wav").c_str(), nullptr);
+        _exit(127);
+    }
+    std::string seen;
+    char block[4096];
+    for (ssize_t n; (n = read(terminal, block, sizeof block)) > 0;) seen.append(block, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_NE(seen.find("\r100%"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("of audio"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("x real time"), std::string::npos) << seen;
+}
+
+// Each mistake: its exit status, one line saying what failed, and no file left behind.
+TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "locked");
+    fs::create_directories(folder / "taken.wav");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    Write("empty.txt", "");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string start;  // how the line starts
+    } table[] = {
+        {{File("missing.txt"), "-o", File("out/a.wav")}, 3, "cannot read " + File("missing.txt")},
+        {{folder.string(), "-o", File("out/a.wav")}, 3, "cannot read " + folder.string() + ": it is a folder"},
+        {{File("empty.txt"), "-o", File("out/a.wav")}, 3, "nothing to say"},
+        {{File("story.txt"), "-o", File("out/no/such/folder/a.wav")}, 4, "cannot write"},
+        {{File("story.txt"), "-o", File("taken.wav")}, 4, "cannot write " + File("taken.wav") + ": it is a folder"},
+        {{File("story.txt"), "-o", File("out/a.txt")}, 2, "cannot tell the kind of file"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--voice", "Englsh (America)"},
+         5,
+         "no voice \"Englsh (America)\"; the nearest are: English (America)"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--rate", "11"}, 2, "--rate takes a whole number from -10 to 10"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--rate", "fast"}, 2, "--rate takes"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--volume", "-1"}, 2, "--volume takes"},
+        {{File("story.txt"), "--no-such-option"}, 2, "Unknown option"},
+        {{File("story.txt"), "-o", File("out/a.opus"), "--sample-rate", "22050"}, 2, ".opus files cannot have"},
+        {{File("story.txt"), "--split-minutes", "5"}, 2, "--split-minutes needs --output"},
+    };
+    for (const auto& row : table) {
+        const Outcome run = Say(row.arguments);
+        EXPECT_EQ(run.status, row.status) << row.start << ": " << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("tessavo-say: " + row.start, 0), 0u) << run.err;
+        EXPECT_TRUE(fs::is_empty(folder / "out")) << row.start;
+    }
+    if (geteuid() != 0) {  // root writes anywhere
+        const Outcome run = Say({File("story.txt"), "-o", File("locked/a.wav")});
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.err, "tessavo-say: cannot write " + File("locked/a.wav") + ": Permission denied\n");
+    }
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+}
+
+TEST_F(TessavoSayTest, WithoutItsWorkersTheEngineIsUnavailable) {
+    const Outcome run = Say({File("story.txt"), "-o", File("a.wav")}, "", {"TESSAVO_WORKER_DIR=/nonexistent"});
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tessavo-say: speech synthesis unavailable", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "a.wav"));
+}
+
+TEST_F(TessavoSayTest, VoicesAreListedWithTheirCodesTheUsersFirst) {
+    const Outcome english = Say({"--list-voices"}, "", {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+    ASSERT_EQ(english.status, 0);
+    EXPECT_EQ(english.out.rfind("Voice", 0), 0u);
+    const std::string second = english.out.substr(english.out.find('\n') + 1);
+    EXPECT_EQ(second.rfind("English (America)", 0), 0u) << second.substr(0, 80);
+    EXPECT_NE(english.out.find("en-us"), std::string::npos);
+    const Outcome chinese = Say({"--list-voices"}, "", {"LANG=zh_CN.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+    EXPECT_EQ(chinese.out.substr(chinese.out.find('\n') + 1).rfind("Chinese (Mandarin, latin as Pinyin)", 0), 0u);
+    EXPECT_GT(Lines(chinese.out), 50);
+}
+
+// Ctrl+C in the middle of a book: the chapters finished stay, the one under way leaves nothing.
+TEST_F(TessavoSayTest, AnInterruptedBookKeepsItsFinishedChaptersOnly) {
+    std::string book;
+    for (int i = 0; i < 3000; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
+    Write("book.txt", book);
+    std::vector<std::string> all{TESSAVO_SAY, File("book.txt"), "-o", File("book.flac"), "--split-minutes", "1"};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string one = "TESSAVO_WORKERS=1";  // slow enough to be caught in the middle
+    std::vector<char*> envp{one.data()};
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(folder / "book-002.flac") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    const std::vector<std::string> names = Names();
+    ASSERT_GE(names.size(), 3u);  // book.txt and at least two chapters
+    for (const std::string& name : names) {
+        if (name == "book.txt" || name == "story.txt") continue;
+        EXPECT_EQ(name.rfind("book-0", 0), 0u) << "nothing else: " << name;
+        EXPECT_NEAR(Read(folder / name).seconds, 60, 8) << name << " is whole";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without -o the text is heard (here through SDL's dummy driver, at the pace
+// of a sound card); Ctrl+C stops it at once.
+TEST_F(TessavoSayTest, WithoutAFileTheTextIsSpokenAloudUntilCtrlC) {
+    const Outcome hello = Say({}, "Hello.");
+    EXPECT_EQ(hello.status, 0) << hello.err;
+    EXPECT_EQ(hello.err, "");
+
+    std::string book;
+    for (int i = 0; i < 100; ++i) book += "The ship left the harbour at dawn. ";
+    Write("book.txt", book);
+    std::vector<std::string> all{TESSAVO_SAY, File("book.txt")};
+    std::vector<char*> argv{all[0].data(), all[1].data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // speaking by now; the test is of the end
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+}  // namespace
