@@ -2,8 +2,10 @@
 // rate, in one run: wall times at 22050 Hz 16-bit mono (the synthesizer's own
 // format) and at 48 kHz 16-bit stereo (resampled), with all synthesis
 // workers and with one, as ratios to espeak-ng's; and the peak memory of the
-// program with its workers (summed PSS) while it exports.
-// Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs]
+// program with its workers (summed PSS) while it exports. Then the same text
+// through tessavo-say, the command-line program, into WAV (22050 Hz) and
+// MP3, with its peak memory.
+// Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs] [tessavo-say]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +72,34 @@ double TimeExport(const std::string& text, const fs::path& wave, std::int32_t fo
         std::exit(2);
     }
     return Seconds(start);
+}
+
+struct Timed {
+    double seconds;
+    double megabytes;  // peak summed PSS of the program and its workers
+};
+
+// tessavo-say run on @p textFile into @p output, as a user runs it.
+Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& output) {
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(say.c_str(), say.c_str(), "--quiet", "--voice", "English (America)", textFile.c_str(), "-o",
+              output.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double megabytes = 0;
+    int status = 0;
+    {
+        PeakMemory memory(child);
+        waitpid(child, &status, 0);
+        megabytes = memory.Megabytes();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "export_bench: tessavo-say failed\n");
+        std::exit(2);
+    }
+    return {Seconds(start), megabytes};
 }
 
 double Median(std::vector<double> values) {
@@ -160,6 +190,24 @@ int main(int argc, char** argv) {
     }
     std::printf("peak memory while exporting, program and workers (summed PSS): %.1f MB\n", peak);
     StopEngine();
+
+    // tessavo-say, beside the window's program: the same text to WAV and to MP3.
+    const fs::path say =
+        argc > 2 ? fs::path(argv[2]) : fs::canonical("/proc/self/exe").parent_path() / "../cli/tessavo-say";
+    for (const char* kind : {"wav", "mp3"}) {
+        std::vector<double> theirs, ours;
+        double megabytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav"));
+            const Timed timed = TimeSay(say, folder / "text.txt", folder / (std::string("say.") + kind));
+            ours.push_back(timed.seconds);
+            megabytes = std::max(megabytes, timed.megabytes);
+        }
+        std::printf(
+            "tessavo-say to %s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); "
+            "peak memory %.1f MB (summed PSS); medians of %d\n",
+            kind, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), megabytes, runs);
+    }
     fs::remove_all(folder);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,14 +22,36 @@ long PssKilobytes(pid_t pid) {
     return 0;
 }
 
-PeakMemory::PeakMemory() {
-    sampler_ = std::thread([this] {
+template <typename Sum>
+void PeakMemory::Sample(Sum sum) {
+    sampler_ = std::thread([this, sum] {
         while (!stop_) {
-            long total = PssKilobytes(getpid());
-            for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) total += PssKilobytes(worker);
+            const long total = sum();
             if (total > peakKilobytes_) peakKilobytes_ = total;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    });
+}
+
+PeakMemory::PeakMemory() {
+    Sample([] {
+        long total = PssKilobytes(getpid());
+        for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) total += PssKilobytes(worker);
+        return total;
+    });
+}
+
+PeakMemory::PeakMemory(pid_t process) {
+    Sample([process] {
+        long total = PssKilobytes(process);
+        // The children of each of its threads: a worker is started by the pool's own thread.
+        std::error_code error;
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child; children >> child;) total += PssKilobytes(child);
+        }
+        return total;
     });
 }
 

@@ -15,12 +15,18 @@
  */
 class PeakMemory {
 public:
+    /** This program and its pool's workers. */
     PeakMemory();
+    /** Another program, @p process, and its children (its workers). */
+    explicit PeakMemory(pid_t process);
     ~PeakMemory();
     /** The peak so far, in MB. */
     double Megabytes() const { return peakKilobytes_ / 1024.0; }
 
 private:
+    template <typename Sum>
+    void Sample(Sum sum);
+
     std::atomic<long> peakKilobytes_{0};
     std::atomic<bool> stop_{false};
     std::thread sampler_;

@@ -98,7 +98,11 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) list << QString::fromLocal8Bit(argument);
     if (!parser.parse(list)) BadUsage(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(Local(parser.helpText()).c_str(), stdout);
+        // The usage line names the program as it is typed, not by the path it was started from.
+        QString text = parser.helpText();
+        if (!QCoreApplication::arguments().isEmpty())
+            text.replace(QCoreApplication::arguments().constFirst(), QCoreApplication::applicationName());
+        std::fputs(Local(text).c_str(), stdout);
         std::fputs(kExitStatuses, stdout);
         std::exit(0);
     }
