@@ -23,7 +23,7 @@
 #include "bench/process_memory.h"
 #include "engine/the_engine.h"
 #include "platform/platform.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     std::ofstream(folder / "text.txt") << text;
 
     StartEngine();
-    const int workers = synthesis::WorkerPool::Instance().MaxWorkers();
+    const int workers = synthesis::TheSynthesis().MaxWorkers();
     struct Case {
         const char* name;
         std::int32_t format;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 long PssKilobytes(pid_t pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
@@ -36,7 +36,7 @@ void PeakMemory::Sample(Sum sum) {
 PeakMemory::PeakMemory() {
     Sample([] {
         long total = PssKilobytes(getpid());
-        for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) total += PssKilobytes(worker);
+        for (pid_t worker : synthesis::TheSynthesis().WorkerIds()) total += PssKilobytes(worker);
         return total;
     });
 }

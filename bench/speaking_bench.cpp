@@ -23,7 +23,7 @@
 #include "bench/process_memory.h"
 #include "engine/voice_engine.h"
 #include "platform/platform.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void Soak(int seconds) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     double workersBefore = 0;
-    for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) workersBefore += ProcessCpuSeconds(worker);
+    for (pid_t worker : synthesis::TheSynthesis().WorkerIds()) workersBefore += ProcessCpuSeconds(worker);
     const Clock::time_point start = Clock::now();
     {
         const std::string text = TextOfSize(std::size_t{10} << 20);
@@ -119,7 +119,7 @@ void Soak(int seconds) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     double workers = -workersBefore;
-    for (pid_t worker : synthesis::WorkerPool::Instance().WorkerIds()) workers += ProcessCpuSeconds(worker);
+    for (pid_t worker : synthesis::TheSynthesis().WorkerIds()) workers += ProcessCpuSeconds(worker);
     const double program = CpuSeconds(after) - CpuSeconds(before);
     std::printf("speaking a 10 MB text for %.0f s: peak memory of the program and its workers (summed PSS) %.1f MB\n",
                 wall, memory.Megabytes());

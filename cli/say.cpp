@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,7 @@
 #include "platform/speech/voice_catalogue.h"
 #include "platform/speech/voice_player.h"
 #include "platform/speech/voice_settings.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 namespace say {
 
@@ -36,14 +37,20 @@ const std::vector<speech::VoiceInfo>& Voices() {
     return voices;
 }
 
+// How many columns @p text takes on a terminal: one per character (the descriptions hold no wide ones).
+std::size_t Columns(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 void ListVoices() {
     std::size_t width = 0;
-    for (const auto& voice : Voices()) width = std::max(width, voice.name.size());
-    std::printf("%-*s  %s\n", static_cast<int>(width), "Voice", "Language codes");
+    for (const auto& voice : Voices()) width = std::max(width, Columns(voice.name));
+    std::printf("%s%s  %s\n", "Voice", std::string(width - 5, ' ').c_str(), "Language codes");
     for (const auto& voice : Voices()) {
         std::string codes;
         for (const auto& language : voice.languages) codes += (codes.empty() ? "" : " ") + language.tag;
-        std::printf("%-*s  %s\n", static_cast<int>(width), voice.name.c_str(), codes.c_str());
+        std::printf("%s%s  %s\n", voice.name.c_str(), std::string(width - Columns(voice.name), ' ').c_str(),
+                    codes.c_str());
     }
 }
 
@@ -70,7 +77,7 @@ double Fraction(std::int32_t reached, const std::u16string& text) {
 }
 
 void Speak(const std::u16string& text, const speech::VoiceSettings& settings, ProgressLine& progress) {
-    auto player = std::make_shared<speech::VoicePlayer>(synthesis::WorkerPool::Instance());
+    auto player = std::make_shared<speech::VoicePlayer>(synthesis::TheSynthesis());
     player->SetSettings(settings);
     if (!player->Speak(text)) throw SayError(ExitStatus::OutputUnwritable, "no sound output to speak on");
     const auto start = std::chrono::steady_clock::now();
@@ -97,7 +104,7 @@ void WriteFiles(const SayOptions& options, const std::u16string& text, const spe
     std::optional<std::int64_t> chapterSamples;
     if (options.splitMinutes) chapterSamples = std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate);
     auto files = std::make_shared<ChapterFiles>(plan, text, chapterSamples);
-    synthesis::WorkerPool& pool = synthesis::WorkerPool::Instance();
+    synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
     speech->Speak(text, settings);
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };

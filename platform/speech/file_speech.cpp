@@ -7,7 +7,7 @@
 
 namespace speech {
 
-FileSpeech::FileSpeech(synthesis::WorkerPool& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight)
+FileSpeech::FileSpeech(synthesis::SynthesisService& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight)
     : pool_(pool), destination_(std::move(destination)), piecesInFlight_(static_cast<std::size_t>(piecesInFlight)) {
     thread_ = std::thread([this] { HandOn(); });
 }

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 #include "platform/threads/mutex.h"
 #include "speech_destination.h"
 #include "voice_settings.h"
@@ -32,7 +32,7 @@ public:
     /** The longest piece, in UTF-16 code units. */
     static constexpr std::size_t kPieceLength = 2000;
 
-    FileSpeech(synthesis::WorkerPool& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight);
+    FileSpeech(synthesis::SynthesisService& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight);
     ~FileSpeech() override;
     FileSpeech(const FileSpeech&) = delete;
     FileSpeech& operator=(const FileSpeech&) = delete;
@@ -75,7 +75,7 @@ private:
     /** The thread that hands the pieces on in order. */
     void HandOn() EXCLUDES(mutex_);
 
-    synthesis::WorkerPool& pool_;
+    synthesis::SynthesisService& pool_;
     const std::shared_ptr<SpeechDestination> destination_;
     const std::size_t piecesInFlight_;
     mutable threads::Mutex mutex_;

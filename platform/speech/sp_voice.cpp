@@ -7,7 +7,7 @@
 #include "file_stream.h"
 #include "platform/automation/registry.h"
 #include "platform/process/log.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 #include "voice_tokens.h"
 #include "member_table.h"
 
@@ -59,7 +59,7 @@ namespace {
 constexpr std::chrono::milliseconds kWaitStep{10};
 }  // namespace
 
-SpVoice::SpVoice() : player_(std::make_shared<VoicePlayer>(synthesis::WorkerPool::Instance())) {}
+SpVoice::SpVoice() : player_(std::make_shared<VoicePlayer>(synthesis::TheSynthesis())) {}
 
 SpVoice::~SpVoice() {
     player_->Abort();
@@ -81,7 +81,7 @@ bool SpVoice::Speak(std::u16string text) {
     if (!toFile_) return player_->Speak(std::move(text));
     if (!file_) return false;  // a file stream that is not open takes nothing
     if (!fileSpeech_) {
-        auto& pool = synthesis::WorkerPool::Instance();
+        auto& pool = synthesis::TheSynthesis();
         fileSpeech_ = std::make_shared<FileSpeech>(pool, file_, 2 * pool.MaxWorkers());
     }
     fileSpeech_->Speak(std::move(text), Settings());

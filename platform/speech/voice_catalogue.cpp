@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 namespace speech {
 
@@ -92,7 +92,7 @@ std::vector<VoiceInfo> OrderForLocale(std::vector<VoiceInfo> voices, std::string
 
 const std::vector<VoiceInfo>& InstalledVoices() {
     static const std::vector<VoiceInfo> voices =
-        OrderForLocale(synthesis::WorkerPool::Instance().Voices(), UserLocale());
+        OrderForLocale(synthesis::TheSynthesis().Voices(), UserLocale());
     return voices;
 }
 

@@ -33,7 +33,7 @@ struct VoicePlayer::Utterance {
     bool synthesisDone = false;
 };
 
-VoicePlayer::VoicePlayer(synthesis::WorkerPool& pool)
+VoicePlayer::VoicePlayer(synthesis::SynthesisService& pool)
     : pool_(pool), device_(&VoicePlayer::Fill, this, [this] { return DeviceIdle(); }) {}
 
 VoicePlayer::~VoicePlayer() { Abort(); }

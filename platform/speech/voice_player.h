@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audio_output.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 #include "platform/threads/mutex.h"
 #include "voice_settings.h"
 #include "voice_status.h"
@@ -33,7 +33,7 @@ namespace speech {
 
 class VoicePlayer final : public synthesis::JobListener, public std::enable_shared_from_this<VoicePlayer> {
 public:
-    explicit VoicePlayer(synthesis::WorkerPool& pool);
+    explicit VoicePlayer(synthesis::SynthesisService& pool);
     ~VoicePlayer() override;
     VoicePlayer(const VoicePlayer&) = delete;
     VoicePlayer& operator=(const VoicePlayer&) = delete;
@@ -89,7 +89,7 @@ private:
     /** Whether the device may be closed: nothing has been left to play for a while. */
     bool DeviceIdle() const EXCLUDES(mutex_);
 
-    synthesis::WorkerPool& pool_;
+    synthesis::SynthesisService& pool_;
     mutable threads::Mutex mutex_;
     std::deque<std::shared_ptr<Utterance>> queue_ GUARDED_BY(mutex_);
     VoiceSettings settings_ GUARDED_BY(mutex_);

@@ -26,7 +26,6 @@ constexpr std::size_t kReadBlock = 256 * 1024;
 // Reads from one worker per round, so that a chatty one does not starve the others.
 constexpr int kReadsPerRound = 4;
 constexpr int kMaxWorkers = 8;
-constexpr const char* kWorkerName = "tessavo-espeak-worker";
 // Workers in a row that die before doing anything at all: then the engine is taken to be unavailable.
 constexpr int kFailedStartsToGiveUp = 3;
 
@@ -510,10 +509,11 @@ private:
         for (JobId id : ids) Finish(id);
     }
 
+    // Keeps the first reason the engine cannot speak, for whoever offers its voices to tell.
     void ReportUnavailable(const std::string& problem) {
-        if (reportedUnavailable_) return;
-        reportedUnavailable_ = true;
-        logging::Tell("speech synthesis unavailable: %s", problem.c_str());
+        logging::Note("synthesis with %s unavailable: %s", options_.executable.c_str(), problem.c_str());
+        threads::MutexLock lock(pool_.mutex_);
+        if (pool_.problem_.empty()) pool_.problem_ = problem;
     }
 
     void SetVoices(std::vector<VoiceInfo> voices) {
@@ -548,11 +548,10 @@ private:
     bool voicesAsked_ = false;
     bool voicesKnown_ = false;
     bool unavailable_ = false;
-    bool reportedUnavailable_ = false;
     int failedStarts_ = 0;
 };
 
-WorkerPool::Options WorkerPool::DefaultOptions() {
+WorkerPool::Options WorkerPool::DefaultOptions(std::string_view worker) {
     Options options;
     std::filesystem::path folder;
     if (const char* chosen = std::getenv("TESSAVO_WORKER_DIR"); chosen && *chosen) {
@@ -562,18 +561,13 @@ WorkerPool::Options WorkerPool::DefaultOptions() {
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
         folder = program.parent_path() / ".." / "libexec" / "tessavo";
     }
-    options.executable = (folder / kWorkerName).lexically_normal();
+    options.executable = (folder / worker).lexically_normal();
     const char* workers = std::getenv("TESSAVO_WORKERS");
     options.workers = std::clamp(workers && *workers ? std::atoi(workers) : Cores(), 1, kMaxWorkers);
     options.hangAfter = MillisecondsFromEnvironment("TESSAVO_WORKER_HANG_MS", options.hangAfter);
     options.stopWithin = MillisecondsFromEnvironment("TESSAVO_WORKER_STOP_MS", options.stopWithin);
     options.idleExit = MillisecondsFromEnvironment("TESSAVO_WORKER_IDLE_MS", options.idleExit);
     return options;
-}
-
-WorkerPool& WorkerPool::Instance() {
-    static WorkerPool pool(DefaultOptions());
-    return pool;
 }
 
 WorkerPool::WorkerPool(Options options) : options_(std::move(options)) {
@@ -616,6 +610,11 @@ JobId WorkerPool::Submit(Job job, Priority priority, std::weak_ptr<JobListener> 
 }
 
 void WorkerPool::Cancel(JobId job) { Post(std::make_unique<Request>(Request{Request::Kind::Cancel, job, {}, {}, {}})); }
+
+std::string WorkerPool::Problem() const {
+    threads::MutexLock lock(mutex_);
+    return problem_;
+}
 
 std::vector<pid_t> WorkerPool::WorkerIds() const {
     threads::MutexLock lock(mutex_);

@@ -11,14 +11,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/synthesis/protocol.h"
+#include "platform/synthesis/synthesis_service.h"
 #include "platform/threads/mutex.h"
 
 /**
- * The synthesis workers and their supervisor.
+ * The synthesis workers of one engine and their supervisor.
  *
  * Speech is synthesized in worker processes of our own (worker/), never in
  * the program's process: the engine has faults that abort or corrupt memory
@@ -41,36 +43,7 @@
  */
 namespace synthesis {
 
-using JobId = std::uint64_t;
-
-/** What to speak, and how. */
-struct Job {
-    std::string voice; /**< the voice's identifier */
-    std::int32_t wordsPerMinute = 175;
-    std::int32_t amplitude = 100;
-    std::u16string text;
-    std::int64_t textOffset = 0; /**< where the text stands in the whole text it was cut from, for reports */
-};
-
-/** Speech sooner for reading aloud, later for files. */
-enum class Priority { Speech, Export };
-
-/** Told of a job's speech, on the supervising thread. */
-class JobListener {
-public:
-    virtual ~JobListener() = default;
-    /**
-     * The next samples, handed over, and the words that begin among them
-     * (samples counted from the job's start, positions in its text).
-     */
-    virtual void OnSpeech(JobId job, std::vector<std::int16_t> samples, std::span<const WordMark> words) = 0;
-    /** text[from, to) was skipped: it broke the engine every time it was tried. */
-    virtual void OnSkipped(JobId job, std::int32_t from, std::int32_t to) = 0;
-    /** All the job's speech has been handed over (what could be spoken). Not called for a cancelled job. */
-    virtual void OnFinished(JobId job) = 0;
-};
-
-class WorkerPool {
+class WorkerPool final : public SynthesisService {
 public:
     struct Options {
         std::filesystem::path executable;
@@ -82,16 +55,14 @@ public:
     };
 
     /**
-     * The options of the program's pool: the espeak-ng worker in
-     * <program folder>/../libexec/tessavo/ (or the folder TESSAVO_WORKER_DIR
-     * names), one worker per core from 1 to 8 (or TESSAVO_WORKERS), and the
-     * time limits above (TESSAVO_WORKER_HANG_MS, TESSAVO_WORKER_STOP_MS and
-     * TESSAVO_WORKER_IDLE_MS shorten them, for tests).
+     * The options of a pool of the program's workers called @p worker
+     * ("tessavo-espeak-worker"): found in <program folder>/../libexec/tessavo/
+     * (or the folder TESSAVO_WORKER_DIR names), one worker per core from 1 to
+     * 8 (or TESSAVO_WORKERS), and the time limits above
+     * (TESSAVO_WORKER_HANG_MS, TESSAVO_WORKER_STOP_MS and TESSAVO_WORKER_IDLE_MS
+     * shorten them, for tests).
      */
-    static Options DefaultOptions();
-
-    /** The program's pool, started with DefaultOptions on first use. */
-    static WorkerPool& Instance();
+    static Options DefaultOptions(std::string_view worker = "tessavo-espeak-worker");
 
     /** Starts the supervising thread and the first worker, in the background. */
     explicit WorkerPool(Options options);
@@ -103,24 +74,18 @@ public:
     /**
      * The installed voices, in the engine's order; waits for the first
      * worker to answer. Empty when no worker could start or its engine cannot
-     * speak (said once on standard error).
+     * speak (then Problem says why).
      */
-    std::vector<VoiceInfo> Voices() EXCLUDES(mutex_);
+    std::vector<VoiceInfo> Voices() override EXCLUDES(mutex_);
 
-    /** Queues @p job; its speech goes to @p listener (dropped once the listener is gone). */
-    JobId Submit(Job job, Priority priority, std::weak_ptr<JobListener> listener) EXCLUDES(mutex_);
+    /** Why the engine cannot speak, once Voices has returned; empty while it can. */
+    std::string Problem() const EXCLUDES(mutex_);
 
-    /** Ends @p job at once: nothing more of it reaches its listener once the supervisor has taken this. */
-    void Cancel(JobId job) EXCLUDES(mutex_);
-
-    /** How many workers may run at once. */
-    int MaxWorkers() const { return options_.workers; }
-
-    /** The live workers' process ids. */
-    std::vector<pid_t> WorkerIds() const EXCLUDES(mutex_);
-
-    /** How many stretches have been skipped since the pool started. */
-    std::int64_t SkippedStretches() const EXCLUDES(mutex_);
+    JobId Submit(Job job, Priority priority, std::weak_ptr<JobListener> listener) override EXCLUDES(mutex_);
+    void Cancel(JobId job) override EXCLUDES(mutex_);
+    int MaxWorkers() const override { return options_.workers; }
+    std::vector<pid_t> WorkerIds() const override EXCLUDES(mutex_);
+    std::int64_t SkippedStretches() const override EXCLUDES(mutex_);
 
 private:
     struct Request;
@@ -138,6 +103,7 @@ private:
     std::optional<std::vector<VoiceInfo>> voices_ GUARDED_BY(mutex_);
     std::vector<pid_t> workerIds_ GUARDED_BY(mutex_);
     std::int64_t skipped_ GUARDED_BY(mutex_) = 0;
+    std::string problem_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
     int wake_ = -1; /**< an eventfd that wakes the supervising thread */
     std::unique_ptr<Supervisor> supervisor_;

@@ -399,3 +399,22 @@ TEST_F(TessavoSayTest, WithoutAFileTheTextIsSpokenAloudUntilCtrlC) {
 }
 
 }  // namespace
+
+namespace {
+
+// flite's voices are chosen, written and heard like espeak-ng's.
+TEST_F(TessavoSayTest, FliteVoicesAreUsedLikeAnyOther) {
+    const std::string slt = "English (America) \u2014 slt, female (flite)";
+    const Outcome listed = Say({"--list-voices"});
+    EXPECT_NE(listed.out.find(slt), std::string::npos);
+    ASSERT_EQ(Say({File("story.txt"), "--voice", slt, "-o", File("slt.wav")}).status, 0);
+    const Outcome flac = Say({File("story.txt"), "--voice", slt, "-o", File("slt.flac"), "--rate", "-10"});
+    ASSERT_EQ(flac.status, 0) << flac.err;
+    const double seconds = Read(folder / "slt.wav").seconds;
+    EXPECT_GT(seconds, 5);
+    EXPECT_NEAR(Read(folder / "slt.flac").seconds / seconds, 3.0, 0.3);
+    const Outcome aloud = Say({"--voice", slt}, "Hello.");
+    EXPECT_EQ(aloud.status, 0) << aloud.err;
+}
+
+}  // namespace

@@ -14,7 +14,7 @@
 #include "platform/automation/utf.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/speech/voice_settings.h"
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    synthesis::WorkerPool& pool = synthesis::WorkerPool::Instance();
+    synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     static const std::vector<synthesis::VoiceInfo> voices = pool.Voices();
     Check(!voices.empty());
     if (size == 0) return 0;

@@ -78,9 +78,9 @@ TEST(FaultTest, TheWindowOpensWithWhateverTheSpeechServiceCanGive) {
     }
 }
 
-// Run by CTest with ESPEAK_DATA_PATH pointing at an empty folder.
+// Run by CTest with TESSAVO_WORKER_DIR pointing at an empty folder: no engine can speak.
 TEST(NoVoicesInstalledTest, TheWindowOpensWithAnEmptyVoiceList) {
-    if (!std::getenv("ESPEAK_DATA_PATH")) GTEST_SKIP() << "needs ESPEAK_DATA_PATH set to an empty folder";
+    if (!std::getenv("TESSAVO_NO_WORKERS")) GTEST_SKIP() << "needs TESSAVO_WORKER_DIR set to an empty folder";
     ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
     CreateTheEngine();
     EXPECT_FALSE(theEngine->voiceObject.IsEmpty()) << "the voice exists, it just has nothing to speak with";
@@ -90,6 +90,21 @@ TEST(NoVoicesInstalledTest, TheWindowOpensWithAnEmptyVoiceList) {
         EXPECT_EQ(window->组合框语音库列表->currentText(), "");
         EXPECT_EQ(window->组合框采样率列表->count(), 36);
         EXPECT_EQ(theEngine->SelectVoice(""), 0);
+        UseAndClose(*window);
+    }
+    ReleaseEngine();
+    PlatformUninitialize();
+}
+
+// Run by CTest with ESPEAK_DATA_PATH pointing at an empty folder: espeak-ng cannot speak, flite can.
+TEST(WithoutEspeakDataTest, TheWindowOffersTheOtherEnginesVoices) {
+    if (!std::getenv("ESPEAK_DATA_PATH")) GTEST_SKIP() << "needs ESPEAK_DATA_PATH set to an empty folder";
+    ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
+    CreateTheEngine();
+    {
+        const std::unique_ptr<MainWindow> window = LoadMainWindow();
+        ASSERT_EQ(window->组合框语音库列表->count(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(window->组合框语音库列表->itemText(i).endsWith("(flite)")) << i;
         UseAndClose(*window);
     }
     ReleaseEngine();

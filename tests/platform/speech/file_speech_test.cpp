@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/speech/file_speech.h"
+#include "platform/synthesis/worker_pool.h"
 #include "platform/speech/voice_catalogue.h"
 
 using namespace speech;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/synthesis/worker_pool.h"
+#include "platform/synthesis/synthesis_service.h"
 #include "platform/speech/voice_catalogue.h"
 
 using namespace speech;
@@ -84,7 +84,7 @@ TEST(UserLocaleTest, TakesTheFirstOfLcAllLcMessagesAndLangThatIsSet) {
 }
 
 TEST(InstalledVoicesTest, EspeakNgVoicesAreListedWithTheLocalesVoiceFirst) {
-    const std::vector<VoiceInfo> voices = synthesis::WorkerPool::Instance().Voices();
+    const std::vector<VoiceInfo> voices = synthesis::TheSynthesis().Voices();
     ASSERT_GT(voices.size(), 100u) << "espeak-ng-data brings about 130 voices";
     struct Row {
         const char* locale;
