@@ -4,7 +4,7 @@
 // workers and with one, as ratios to espeak-ng's; and the peak memory of the
 // program with its workers (summed PSS) while it exports. Then the same text
 // through tessavo-say, the command-line program, into WAV (22050 Hz) and
-// MP3, with its peak memory.
+// MP3, and into WAV with flite's rms voice, with its peak memory.
 // Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs] [tessavo-say]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,12 +80,12 @@ struct Timed {
 };
 
 // tessavo-say run on @p textFile into @p output, as a user runs it.
-Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& output) {
+Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& output, const char* voice) {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        execl(say.c_str(), say.c_str(), "--quiet", "--voice", "English (America)", textFile.c_str(), "-o",
-              output.c_str(), static_cast<char*>(nullptr));
+        execl(say.c_str(), say.c_str(), "--quiet", "--voice", voice, textFile.c_str(), "-o", output.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     double megabytes = 0;
@@ -194,19 +194,28 @@ int main(int argc, char** argv) {
     // tessavo-say, beside the window's program: the same text to WAV and to MP3.
     const fs::path say =
         argc > 2 ? fs::path(argv[2]) : fs::canonical("/proc/self/exe").parent_path() / "../cli/tessavo-say";
-    for (const char* kind : {"wav", "mp3"}) {
+    struct SayCase {
+        const char* name;
+        const char* voice;
+        const char* file;
+    } sayCases[] = {
+        {"tessavo-say to WAV", "English (America)", "say.wav"},
+        {"tessavo-say to MP3", "English (America)", "say.mp3"},
+        {"tessavo-say to WAV with flite's rms", "English (America) \u2014 rms, male (flite)", "rms.wav"},
+    };
+    for (const SayCase& c : sayCases) {
         std::vector<double> theirs, ours;
         double megabytes = 0;
         for (int run = 0; run < runs; ++run) {
             theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav"));
-            const Timed timed = TimeSay(say, folder / "text.txt", folder / (std::string("say.") + kind));
+            const Timed timed = TimeSay(say, folder / "text.txt", folder / c.file, c.voice);
             ours.push_back(timed.seconds);
             megabytes = std::max(megabytes, timed.megabytes);
         }
         std::printf(
-            "tessavo-say to %s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); "
+            "%s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); "
             "peak memory %.1f MB (summed PSS); medians of %d\n",
-            kind, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), megabytes, runs);
+            c.name, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), megabytes, runs);
     }
     fs::remove_all(folder);
     return 0;

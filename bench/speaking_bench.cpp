@@ -29,6 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const char kFliteVoice[] = "English (America) \u2014 rms, male (flite)";
+
 std::string TextOfSize(std::size_t bytes) {
     const std::string sentence = "The quick brown fox jumps over the lazy dog, and the dog does not mind at all. ";
     std::string text;
@@ -81,6 +83,23 @@ void Latency() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     Report("one line, device reopened after being idle", times);
+
+    // A flite voice, and what each kind of worker takes once it has spoken.
+    times.clear();
+    for (int run = 0; run < kRuns; ++run) {
+        VoiceEngine flite;
+        flite.Initialize();
+        flite.SelectVoice(kFliteVoice);
+        times.push_back(TimeToFirstSound(flite, TextOfSize(60)));
+        flite.voiceObject.CallBool("WaitUntilDone", {std::int32_t{-1}});
+    }
+    Report("one line, flite's rms", times);
+    for (pid_t worker : synthesis::TheSynthesis().WorkerIds()) {
+        std::ifstream name("/proc/" + std::to_string(worker) + "/comm");
+        std::string comm;
+        std::getline(name, comm);
+        std::printf("worker %s (%d): %.1f MB PSS\n", comm.c_str(), worker, PssKilobytes(worker) / 1024.0);
+    }
 }
 
 double CpuSeconds(const rusage& usage) {

@@ -76,14 +76,16 @@ std::string Output(const std::string& command) {
     return output;
 }
 
-// Speech is synthesized in worker processes: nothing of espeak-ng is in the window's process.
-TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEngine) {
+// Speech is synthesized in worker processes: nothing of a speech engine is in the window's process.
+TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEngines) {
     const std::string needed = Output(std::string("readelf --dynamic ") + TESSAVO_PROGRAM);
     EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << "readelf shows the dynamic section";
     EXPECT_NE(needed.find("libSDL2"), std::string::npos);
-    EXPECT_EQ(needed.find("espeak"), std::string::npos) << needed;
     const std::string loaded = Output(std::string("ldd ") + TESSAVO_PROGRAM);
-    EXPECT_EQ(loaded.find("espeak"), std::string::npos) << "not even through another library:\n" << loaded;
+    for (const char* engine : {"espeak", "flite"}) {
+        EXPECT_EQ(needed.find(engine), std::string::npos) << needed;
+        EXPECT_EQ(loaded.find(engine), std::string::npos) << "not even through another library:\n" << loaded;
+    }
 }
 
 TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
