@@ -94,6 +94,7 @@ TEST_F(FliteWorkerTest, WordMarksFollowTheTokensOfTheText) {
         const auto speech = Speak(voice, text);
         EXPECT_GT(speech->Seconds(), 3) << voice;
         ASSERT_EQ(speech->marks.size(), tokens.size()) << voice;
+        EXPECT_LT(speech->marks.front().sample, kSampleRate / 10) << voice << ": speech starts at once";
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const WordMark& mark = speech->marks[i];
             EXPECT_EQ(text.substr(mark.position, mark.length), tokens[i]) << voice << " word " << i;

@@ -27,6 +27,7 @@ struct PieceContext {
     std::int64_t firstSample;  // the job's samples before this piece
     std::deque<synthesis::WordMark> words;
     bool wordsKnown = false;
+    double leadingSilence = 0;  // seconds of flite's opening pause left out
     soxr_t resampler = nullptr;
     std::vector<float> resampled;
     std::vector<std::int16_t> block;
@@ -38,8 +39,18 @@ struct PieceContext {
     }
 };
 
+// How much of flite's opening pause is left out: all but a little, so that speech starts at once (the
+// pause at the end of the piece before stays, between the two).
+double LeadingSilence(const cst_utterance* utterance) {
+    constexpr double kKept = 0.02;
+    const cst_item* first = relation_head(utt_relation(utterance, "Segment"));
+    if (!first || std::strcmp(item_feat_string(first, "name"), "pau") != 0) return 0;
+    return std::max(0.0, static_cast<double>(item_feat_float(first, "end")) - kKept);
+}
+
 // The start of each token's first sounding word, once flite has timed the segments.
 void FindWordMarks(const cst_utterance* utterance, PieceContext& piece, const FlitePiece& text) {
+    piece.leadingSilence = LeadingSilence(utterance);
     std::int64_t lastToken = -1;
     for (const cst_item* word = relation_head(utt_relation(utterance, "Word")); word; word = item_next(word)) {
         const cst_item* token = item_parent(item_as(word, "Token"));
@@ -50,7 +61,8 @@ void FindWordMarks(const cst_utterance* utterance, PieceContext& piece, const Fl
         const int to = item_feat_int(token, "tessavo_to");
         const float start = ffeature_float(word, "R:SylStructure.daughter1.daughter1.R:Segment.p.end");
         const std::int32_t position = text.offsets[static_cast<std::size_t>(from)];
-        piece.words.push_back({piece.firstSample + std::llround(start * synthesis::kSampleRate), position,
+        const double heard = std::max(0.0, start - piece.leadingSilence);
+        piece.words.push_back({piece.firstSample + std::llround(heard * synthesis::kSampleRate), position,
                                text.offsets[static_cast<std::size_t>(to)] - position});
     }
     std::sort(piece.words.begin(), piece.words.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
@@ -89,8 +101,11 @@ int OnStreamed(const cst_wave* wave, int start, int size, int last, cst_audio_st
         piece.resampler = soxr_create(wave->sample_rate, synthesis::kSampleRate, 1, &error, &io, &quality, nullptr);
         if (error) return CST_AUDIO_STREAM_STOP;
     }
-    const short* in = wave->samples + start;
-    std::size_t left = static_cast<std::size_t>(std::max(size, 0));
+    // The opening pause is dropped before resampling, in flite's own samples.
+    const int skipped = static_cast<int>(std::lround(piece.leadingSilence * wave->sample_rate));
+    const int from = std::max(start, std::min(skipped, start + size));
+    const short* in = wave->samples + from;
+    std::size_t left = static_cast<std::size_t>(std::max(start + size - from, 0));
     const double ratio = static_cast<double>(synthesis::kSampleRate) / wave->sample_rate;
     piece.resampled.resize(static_cast<std::size_t>(left * ratio) + 256);
     // soxr's output is aligned with its input: its delay is made up by the flush at the end.
