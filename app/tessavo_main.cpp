@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/process/termination.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/window_loader.h"
 
 namespace {
@@ -66,6 +67,7 @@ int TessavoMain(int argc, char** argv) {
         qInstallMessageHandler(passOn);
         for (const QString& message : std::exchange(heldMessages, {})) qWarning().noquote() << message;
         HandleCharactersAsUtf8();  // after the application object, which takes the user's locale
+        LoadQtTranslations();
 
         // The window lives through the whole loop; closing it only hides it.
         const std::unique_ptr<MainWindow> window = LoadMainWindow();

@@ -16,7 +16,7 @@ bool ShowQtFileDialog(FileDialog& dialog, QWidget* owner) {
     shown.setNameFilters(filters);
     if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size())
         shown.selectNameFilter(filters[dialog.filterIndex - 1]);
-    if (!dialog.initialFolder.isEmpty()) shown.setDirectory(dialog.initialFolder);
+    shown.setDirectory(dialog.StartingFolder());
     shown.setDefaultSuffix(dialog.DefaultSuffix());
     if (!dialog.fileName.isEmpty()) shown.selectFile(dialog.fileName);
     shown.setWindowModality(Qt::WindowModal);

@@ -36,6 +36,7 @@ class LinkOpener : public QObject {
 public:
     LinkOpener(QWidget* control, const char* address) : QObject(control), address_(QString::fromLatin1(address)) {
         control->installEventFilter(this);
+        control->setAccessibleDescription(address_);  // a screen reader says where the link goes
     }
 
 protected:

@@ -1,5 +1,8 @@
 #include "ui/file_dialog.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <QRegularExpression>
 
 QStringList FileDialog::QtFilters() const {
@@ -20,4 +23,10 @@ QString FileDialog::DefaultSuffix() const {
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
     const QRegularExpressionMatch match = pattern.match(defaultExtension);
     return match.hasMatch() ? match.captured(1) : defaultExtension;
+}
+
+QString FileDialog::StartingFolder() const {
+    if (!initialFolder.isEmpty()) return initialFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }

@@ -14,11 +14,11 @@ public:
     enum class Kind { Open, Save };
 
     Kind kind = Kind::Open;
-    QString title;       /**< empty: the platform's title for the kind */
-    QString fileName;    /**< the full path last chosen */
-    QString filter;      /**< "description|pattern|description|pattern..." */
-    int filterIndex = 1; /**< 1-based entry of the filter offered first */
-    QString initialFolder;
+    QString title;         /**< empty: the platform's title for the kind */
+    QString fileName;      /**< the full path last chosen */
+    QString filter;        /**< "description|pattern|description|pattern..." */
+    int filterIndex = 1;   /**< 1-based entry of the filter offered first */
+    QString initialFolder; /**< empty: see StartingFolder */
     QString defaultExtension;
 
     /**
@@ -33,4 +33,11 @@ public:
      * default extension setting's first "*.ext" pattern, or the setting itself.
      */
     QString DefaultSuffix() const;
+
+    /**
+     * The folder the dialog opens in: the initial folder when one is set,
+     * else the user's documents folder (XDG), else the home folder — never
+     * the program's own folder, which is the current one.
+     */
+    QString StartingFolder() const;
 };

@@ -108,6 +108,7 @@ MainWindow::MainWindow()
 
     StackInCreationOrder();
     SetTabOrder();
+    NameForAssistiveTechnology();
     编辑框1->setFocus();
 
     // Esc closes the window whichever control has the focus: the key is
@@ -122,6 +123,19 @@ void MainWindow::StackInCreationOrder() {
         标签5, 标签3,      按钮朗读, 按钮暂停,   按钮停止, 按钮输出wav, 组合框语音库列表, 标签4, 组合框采样率列表,
         标签1, 滑块条语速, 标签2,    滑块条音量, 按钮1,    编辑框1,     图片框1};
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->raise();
+}
+
+void MainWindow::NameForAssistiveTechnology() {
+    // Each slider and list is named by the label beside it, without its colon, and is that label's buddy.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {标签1, 滑块条语速}, {标签2, 滑块条音量}, {标签3, 组合框语音库列表}, {标签4, 组合框采样率列表}};
+    for (const auto& [label, control] : labelled) {
+        label->setBuddy(control);
+        control->setAccessibleName(label->text().remove(QStringLiteral("：")));
+    }
+    编辑框1->setAccessibleName(QStringLiteral("朗读的文字"));
+    标签5->setAccessibleName(QStringLiteral("语音下载"));
+    图片框1->setAccessibleName(QStringLiteral("Tessavo 主页"));
 }
 
 void MainWindow::SetTabOrder() {

@@ -53,6 +53,8 @@ protected:
 
 private:
     void SetTabOrder();
+    /** Names for screen readers: what each control is, where each link goes. */
+    void NameForAssistiveTechnology();
     void StackInCreationOrder();
     /** Keeps the outer size at kOuterSize once the frame around the window is known. */
     void FitOuterSize();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "ui/desktop.h"
 #include "ui/file_commands.h"
 #include "ui/main_window.h"
+#include "ui/position_slider.h"
 #include "ui/window_loader.h"
 
 namespace {
@@ -163,6 +165,76 @@ TEST_F(FileCommandsTest, TheBannerAndTheDownloadLabelOpenTheirPages) {
     QTest::mouseRelease(window->图片框1, Qt::LeftButton, {}, {10, 10});
     QTest::mouseClick(window->标签5, Qt::LeftButton);
     EXPECT_EQ(desktop.pagesOpened, (std::vector<QUrl>{QUrl(kHomePageAddress), QUrl(kVoicesPageAddress)}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader says of each control: its name (a button its caption, a slider or list the label
+// beside it, which is its buddy), and for the links where they go. On Linux Qt gives a drop-down list
+// the chosen entry as its name, as AT-SPI expects; its label comes through the "labelled by" relation.
+TEST_F(FileCommandsTest, EveryControlHasANameForScreenReaders) {
+    const struct {
+        QWidget* control;
+        const char* name;
+        QLabel* label;
+        const char* description;
+    } table[] = {
+        {window->按钮1, "打开 O", nullptr, ""},
+        {window->按钮朗读, "朗读", nullptr, ""},
+        {window->按钮暂停, "暂停", nullptr, ""},
+        {window->按钮停止, "停止", nullptr, ""},
+        {window->按钮输出wav, "输出声音", nullptr, ""},
+        {window->滑块条语速, "语速", window->标签1, ""},
+        {window->滑块条音量, "音量", window->标签2, ""},
+        {window->组合框语音库列表, "语言库", window->标签3, ""},
+        {window->组合框采样率列表, "采样频率", window->标签4, ""},
+        {window->编辑框1, "朗读的文字", nullptr, ""},
+        {window->标签5, "语音下载", nullptr, kVoicesPageAddress},
+        {window->图片框1, "Tessavo 主页", nullptr, kHomePageAddress},
+    };
+    for (const auto& row : table) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.control);
+        ASSERT_NE(accessible, nullptr) << row.name;
+        EXPECT_EQ(row.control->accessibleName().isEmpty() ? accessible->text(QAccessible::Name)
+                                                          : row.control->accessibleName(),
+                  QString::fromUtf8(row.name));
+        if (!qobject_cast<QComboBox*>(row.control)) {
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name));
+        }
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(row.description)) << row.name;
+        if (!row.label) continue;
+        EXPECT_EQ(row.label->buddy(), row.control) << row.name;
+        const auto labels = accessible->relations(QAccessible::Label);
+        EXPECT_TRUE(
+            std::any_of(labels.begin(), labels.end(), [&row](const auto& r) { return r.first->object() == row.label; }))
+            << row.name << " is labelled by its label";
+    }
+}
+
+// Without a folder of its own the dialog opens in the user's documents folder, or home without one.
+TEST_F(FileCommandsTest, TheDialogStartsInTheDocumentsFolderOrHome) {
+    QTemporaryDir home, config;
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    FileDialog dialog;
+    EXPECT_EQ(dialog.StartingFolder(), home.path()) << "no documents folder";
+    QDir(home.path()).mkpath(QStringLiteral("Papers"));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    dirs.close();
+    EXPECT_EQ(dialog.StartingFolder(), home.filePath(QStringLiteral("Papers")));
+    dialog.initialFolder = folder.path();
+    EXPECT_EQ(dialog.StartingFolder(), folder.path()) << "a folder of its own wins";
+    EXPECT_NE(FileDialog().StartingFolder(), QDir::currentPath()) << "never the program's folder";
+    qputenv("HOME", savedHome);
+    if (savedConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 }  // namespace
