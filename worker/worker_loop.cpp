@@ -74,7 +74,7 @@ public:
             emitted_ = 0;
             pending_ = {current_.job, {}, {}};
             const bool spoken = engine_.Speak(current_, *this);
-            if (!stopped_) Flush();
+            if (!stopped_) Flush(true);
             using Outcome = synthesis::Finished::Outcome;
             Send(synthesis::Finished{current_.job, stopped_ ? Outcome::Stopped
                                                    : spoken ? Outcome::Completed
@@ -137,14 +137,23 @@ private:
         }
     }
 
-    // Sends the speech gathered so far.
-    void Flush() {
-        if (pending_.samples.empty() && pending_.words.empty()) return;
-        FailOnPurpose(pending_);
-        Send(pending_);
-        emitted_ += static_cast<std::int64_t>(pending_.samples.size());
-        pending_.samples.clear();
-        pending_.words.clear();
+    // Sends the speech gathered so far, with the words that begin in it. An engine may tell of a word
+    // before its speech: such a word waits for it, and the job's last block takes all that are left.
+    void Flush(bool last = false) {
+        const std::int64_t end = emitted_ + static_cast<std::int64_t>(pending_.samples.size());
+        auto& words = pending_.words;
+        const auto early = std::stable_partition(
+            words.begin(), words.end(), [last, end](const synthesis::WordMark& w) { return last || w.sample < end; });
+        std::vector<synthesis::WordMark> later(early, words.end());
+        words.erase(early, words.end());
+        for (synthesis::WordMark& word : words) word.sample = std::min(word.sample, end);
+        if (!pending_.samples.empty() || !words.empty()) {
+            FailOnPurpose(pending_);
+            Send(pending_);
+            emitted_ = end;
+            pending_.samples.clear();
+        }
+        words = std::move(later);
     }
 
     // The test switches: abort, or hang, where the chosen word is about to be heard.
