@@ -1,18 +1,11 @@
 #include "cli/output_plan.h"
 
-#include <cctype>
-
+#include "cli/lower_case.h"
 #include "cli/say_error.h"
 
 namespace say {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 // The window's name of a PCM format: "11kHZ 8 Bit Mono" for 11025 Hz, 8 bit, mono.
 std::string FormatName(const speech::WaveFormat& format) {
@@ -27,7 +20,7 @@ constexpr int kLastFormatType = 39;
 }  // namespace
 
 std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension) {
-    const std::string lower = Lower(extension);
+    const std::string lower = LowerCase(extension);
     if (lower == ".wav") return speech::SoundFileKind::Wav;
     if (lower == ".flac") return speech::SoundFileKind::Flac;
     if (lower == ".ogg" || lower == ".oga") return speech::SoundFileKind::Vorbis;
@@ -37,10 +30,10 @@ std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension)
 }
 
 std::optional<speech::WaveFormat> FormatNamed(std::string_view name) {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerCase(name);
     for (int type = kFirstFormatType; type <= kLastFormatType; ++type) {
         const speech::WaveFormat format = *speech::WaveFormatOfType(type);
-        if (Lower(FormatName(format)) == lower) return format;
+        if (LowerCase(FormatName(format)) == lower) return format;
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/lower_case.h"
 #include "cli/say_error.h"
 
 namespace say {
@@ -53,12 +54,6 @@ std::optional<std::size_t> Convert(std::string_view bytes, const std::string& en
     return invalid;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 std::u16string DecodeAs(std::string_view bytes, std::size_t skipped, const std::string& encoding,
                         const std::string& name) {
     std::u16string text;
@@ -99,7 +94,7 @@ std::string ReadInput(const std::string& name) {
 
 std::optional<std::string> LegacyEncoding(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
-    const std::string tag = Lower(locale);
+    const std::string tag = LowerCase(locale);
     const std::string language = tag.substr(0, tag.find('_'));
     if (tag == "zh_cn" || tag == "zh_sg") return "GB18030";
     if (tag == "zh_tw" || tag == "zh_hk") return "BIG5";

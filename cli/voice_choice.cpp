@@ -1,22 +1,17 @@
 #include "cli/voice_choice.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
+
+#include "cli/lower_case.h"
 
 namespace say {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // "en_US" -> "en-us", as the voices list their codes.
 std::string LanguageTag(std::string_view code) {
-    std::string tag = Lower(code);
+    std::string tag = LowerCase(code);
     std::replace(tag.begin(), tag.end(), '_', '-');
     return tag;
 }
@@ -40,7 +35,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 // with it, then one that contains it, then by the edits that make it the
 // description or one of the codes.
 std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) {
-    const std::string name = Lower(voice.name);
+    const std::string name = LowerCase(voice.name);
     if (name.starts_with(wanted)) return 0;
     if (name.find(wanted) != std::string::npos) return 1;
     std::size_t best = EditDistance(name, wanted);
@@ -51,9 +46,9 @@ std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) 
 }  // namespace
 
 std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted) {
-    const std::string lower = Lower(wanted);
+    const std::string lower = LowerCase(wanted);
     for (const auto& voice : voices)
-        if (Lower(voice.name) == lower || Lower(voice.identifier) == lower) return voice;
+        if (LowerCase(voice.name) == lower || LowerCase(voice.identifier) == lower) return voice;
     // Among voices that list the code, the best priority; the order a user of that language sees breaks ties.
     const std::string tag = LanguageTag(wanted);
     std::optional<speech::VoiceInfo> found;
@@ -69,7 +64,7 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
 
 std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,
                                        std::size_t count) {
-    const std::string lower = Lower(wanted);
+    const std::string lower = LowerCase(wanted);
     std::vector<std::pair<std::size_t, std::string>> ranked;
     for (const auto& voice : voices) ranked.emplace_back(Distance(voice, lower), voice.name);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
