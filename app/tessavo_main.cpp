@@ -64,6 +64,10 @@ int TessavoMain(int argc, char** argv) {
     {
         passOn = qInstallMessageHandler(HoldWindowSystemMessages);
         QApplication application(argc, argv);
+        // Window managers (Wayland's too) match the window to its desktop entry and icon by these.
+        QApplication::setApplicationName(QStringLiteral("tessavo"));
+        QApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tessavo.Tessavo"));
         qInstallMessageHandler(passOn);
         for (const QString& message : std::exchange(heldMessages, {})) qWarning().noquote() << message;
         HandleCharactersAsUtf8();  // after the application object, which takes the user's locale
