@@ -2,62 +2,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 #include "platform/synthesis/worker_pool.h"
+#include "tests/support/job_recorder.h"
 #include "worker/flite/flite_text.h"
 
 using namespace synthesis;
 
 namespace {
 
-class Recorder final : public JobListener {
-public:
-    void OnSpeech(JobId, std::vector<std::int16_t> samples, std::span<const WordMark> words) override {
-        std::lock_guard lock(mutex_);
-        marks.insert(marks.end(), words.begin(), words.end());
-        reachedBefore.insert(reachedBefore.end(), words.size(), static_cast<std::int64_t>(speech.size()));
-        speech.insert(speech.end(), samples.begin(), samples.end());
-    }
-    void OnSkipped(JobId, std::int32_t, std::int32_t) override { ++skipped; }
-    void OnFinished(JobId) override {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        done_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return finished_; });
-    }
-    double Seconds() const { return static_cast<double>(speech.size()) / kSampleRate; }
-    double Decibels() const {
-        double sum = 0;
-        for (std::int16_t s : speech) sum += static_cast<double>(s) * s;
-        return 10 * std::log10(sum / static_cast<double>(speech.size()) / (32768.0 * 32768.0));
-    }
+double Seconds(const JobRecorder& job) { return static_cast<double>(job.Samples()) / kSampleRate; }
 
-    std::vector<std::int16_t> speech;
-    std::vector<WordMark> marks;
-    std::vector<std::int64_t> reachedBefore;  // speech handed over before each mark came
-    int skipped = 0;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-};
+double Decibels(const JobRecorder& job) {
+    const std::vector<std::int16_t> speech = job.Speech();
+    double sum = 0;
+    for (std::int16_t s : speech) sum += static_cast<double>(s) * s;
+    return 10 * std::log10(sum / static_cast<double>(speech.size()) / (32768.0 * 32768.0));
+}
 
 class FliteWorkerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { pool = new WorkerPool(WorkerPool::DefaultOptions("tessavo-flite-worker")); }
     static void TearDownTestSuite() { delete pool; }
 
-    static std::shared_ptr<Recorder> Speak(const std::string& voice, const std::u16string& text,
-                                           int wordsPerMinute = 175, int amplitude = 100) {
-        auto recorder = std::make_shared<Recorder>();
+    static std::shared_ptr<JobRecorder> Speak(const std::string& voice, const std::u16string& text,
+                                              int wordsPerMinute = 175, int amplitude = 100) {
+        auto recorder = std::make_shared<JobRecorder>();
         pool->Submit({voice, wordsPerMinute, amplitude, text}, Priority::Speech, recorder);
-        recorder->Wait();
+        recorder->WaitUntilFinished();
         return recorder;
     }
 
@@ -92,17 +64,19 @@ TEST_F(FliteWorkerTest, WordMarksFollowTheTokensOfTheText) {
                                                 u"see",   u"you",   u"at",        u"10:30"};
     for (const char* voice : kVoices) {
         const auto speech = Speak(voice, text);
-        EXPECT_GT(speech->Seconds(), 3) << voice;
-        ASSERT_EQ(speech->marks.size(), tokens.size()) << voice;
-        EXPECT_LT(speech->marks.front().sample, kSampleRate / 10) << voice << ": speech starts at once";
+        const std::vector<WordMark> marks = speech->Words();
+        const std::vector<std::int64_t> reached_before = speech->SamplesBeforeWords();
+        EXPECT_GT(Seconds(*speech), 3) << voice;
+        ASSERT_EQ(marks.size(), tokens.size()) << voice;
+        EXPECT_LT(marks.front().sample, kSampleRate / 10) << voice << ": speech starts at once";
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            const WordMark& mark = speech->marks[i];
+            const WordMark& mark = marks[i];
             EXPECT_EQ(text.substr(mark.position, mark.length), tokens[i]) << voice << " word " << i;
             if (i > 0) {
-                EXPECT_GT(mark.sample, speech->marks[i - 1].sample) << voice << " word " << i;
+                EXPECT_GT(mark.sample, marks[i - 1].sample) << voice << " word " << i;
             }
-            EXPECT_LT(mark.sample, static_cast<std::int64_t>(speech->speech.size())) << voice;
-            EXPECT_LE(speech->reachedBefore[i], mark.sample) << voice << ": a mark before its speech";
+            EXPECT_LT(mark.sample, speech->Samples()) << voice;
+            EXPECT_LE(reached_before[i], mark.sample) << voice << ": a mark before its speech";
         }
     }
 }
@@ -113,11 +87,10 @@ TEST_F(FliteWorkerTest, RateAndVolumeActAsOnEveryOtherVoice) {
     std::vector<double> loudness;
     for (const char* voice : kVoices) {
         const auto normal = Speak(voice, kHarvard);
-        EXPECT_NEAR(Speak(voice, kHarvard, 525)->Seconds() / normal->Seconds(), 1 / 3.0, 0.05) << voice;
-        EXPECT_NEAR(Speak(voice, kHarvard, 58)->Seconds() / normal->Seconds(), 3.0, 0.3) << voice;
-        EXPECT_NEAR(Speak(voice, kHarvard, 175, 20)->Decibels() - normal->Decibels(), 20 * std::log10(0.2), 0.3)
-            << voice;
-        loudness.push_back(normal->Decibels());
+        EXPECT_NEAR(Seconds(*Speak(voice, kHarvard, 525)) / Seconds(*normal), 1 / 3.0, 0.05) << voice;
+        EXPECT_NEAR(Seconds(*Speak(voice, kHarvard, 58)) / Seconds(*normal), 3.0, 0.3) << voice;
+        EXPECT_NEAR(Decibels(*Speak(voice, kHarvard, 175, 20)) - Decibels(*normal), 20 * std::log10(0.2), 0.3) << voice;
+        loudness.push_back(Decibels(*normal));
     }
     const auto [softest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
     EXPECT_LT(*loudest - *softest, 2.0);
@@ -128,12 +101,12 @@ TEST_F(FliteWorkerTest, RateAndVolumeActAsOnEveryOtherVoice) {
 TEST_F(FliteWorkerTest, HostileTextsAreReadWithoutTheWorkerDying) {
     const std::vector<pid_t> before = pool->WorkerIds();
     const auto dots = Speak("flite/rms", u"a" + std::u16string(10000, u'.') + u" after the dots.");
-    EXPECT_EQ(dots->skipped, 0);
-    EXPECT_EQ(dots->marks.size(), 4u);
+    EXPECT_TRUE(dots->Skipped().empty());
+    EXPECT_EQ(dots->Words().size(), 4u);
     // Spelled out: a thousand letters make minutes of speech, in time that grows with them, no more.
     const auto word = Speak("flite/rms", u"before " + std::u16string(1000, u'x') + u" after.");
-    EXPECT_EQ(word->skipped, 0);
-    EXPECT_EQ(word->marks.back().position, 1008);
+    EXPECT_TRUE(word->Skipped().empty());
+    EXPECT_EQ(word->Positions().back(), 1008);
     EXPECT_EQ(pool->WorkerIds(), before) << "no worker died";
 }
 

@@ -6,66 +6,16 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "platform/synthesis/worker_pool.h"
+#include "tests/support/job_recorder.h"
 
 using namespace synthesis;
 using namespace std::chrono_literals;
 
 namespace {
-
-// What became of a job: its words, samples and skipped stretches, in the order told.
-class Recorder final : public JobListener {
-public:
-    void OnSpeech(JobId, std::vector<std::int16_t> samples, std::span<const WordMark> words) override {
-        std::lock_guard lock(mutex_);
-        samples_ += static_cast<std::int64_t>(samples.size());
-        for (const WordMark& word : words) words_.push_back(word);
-    }
-    void OnSkipped(JobId, std::int32_t from, std::int32_t to) override {
-        std::lock_guard lock(mutex_);
-        skipped_.push_back({from, to});
-    }
-    void OnFinished(JobId) override {
-        std::lock_guard lock(mutex_);
-        ++finished_;
-        changed_.notify_all();
-    }
-    bool WaitUntilFinished(std::chrono::seconds limit = 30s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [this] { return finished_ > 0; });
-    }
-    std::vector<std::int32_t> Positions() {
-        std::lock_guard lock(mutex_);
-        std::vector<std::int32_t> positions;
-        for (const WordMark& word : words_) positions.push_back(word.position);
-        return positions;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> Skipped() {
-        std::lock_guard lock(mutex_);
-        return skipped_;
-    }
-    std::int64_t Samples() {
-        std::lock_guard lock(mutex_);
-        return samples_;
-    }
-    int Finished() {
-        std::lock_guard lock(mutex_);
-        return finished_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<WordMark> words_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> skipped_;
-    std::int64_t samples_ = 0;
-    int finished_ = 0;
-};
 
 WorkerPool::Options Options(const char* executable = ESPEAK_WORKER, int workers = 2) {
     WorkerPool::Options options;
@@ -85,8 +35,8 @@ std::string VoiceOf(WorkerPool& pool) {
 }
 
 // Speaks @p text on @p pool and waits for the end.
-std::shared_ptr<Recorder> Speak(WorkerPool& pool, const std::u16string& text) {
-    auto recorder = std::make_shared<Recorder>();
+std::shared_ptr<JobRecorder> Speak(WorkerPool& pool, const std::u16string& text) {
+    auto recorder = std::make_shared<JobRecorder>();
     pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Speech, recorder);
     EXPECT_TRUE(recorder->WaitUntilFinished()) << "the job never finished";
     return recorder;
@@ -139,7 +89,7 @@ TEST(WorkerPoolTest, ACancelledJobEndsAndFreesItsWorker) {
     WorkerPool pool(Options(ESPEAK_WORKER, 1));
     std::u16string text;
     while (text.size() < 3000) text += u"A long text that would keep the only worker busy for a while. ";
-    auto cancelled = std::make_shared<Recorder>();
+    auto cancelled = std::make_shared<JobRecorder>();
     const JobId job = pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Export, cancelled);
     while (cancelled->Samples() == 0) std::this_thread::sleep_for(1ms);
     pool.Cancel(job);
@@ -156,7 +106,7 @@ TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
         setenv("FAKE_WORKER_MODE", mode, 1);
         WorkerPool pool(Options(FAKE_WORKER));
         EXPECT_TRUE(pool.Voices().empty()) << "no engine: no voices";
-        auto recorder = std::make_shared<Recorder>();
+        auto recorder = std::make_shared<JobRecorder>();
         pool.Submit({"fake", 175, 100, u"text"}, Priority::Speech, recorder);
         EXPECT_TRUE(recorder->WaitUntilFinished(10s)) << "the job ends all the same";
         EXPECT_EQ(recorder->Samples(), 0);
@@ -164,7 +114,7 @@ TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
     setenv("FAKE_WORKER_MODE", "bad-speech", 1);
     WorkerPool pool(Options(FAKE_WORKER));
     EXPECT_EQ(pool.Voices().size(), 1u);
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<JobRecorder>();
     pool.Submit({"fake", 175, 100, u"one two"}, Priority::Speech, recorder);
     EXPECT_TRUE(recorder->WaitUntilFinished());
     EXPECT_EQ(recorder->Skipped(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 4}, {4, 7}}))
@@ -176,7 +126,7 @@ TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
 [[noreturn]] void KillWhileSpeaking(const std::string& list) {
     WorkerPool pool(Options(ESPEAK_WORKER, 2));
     const std::u16string text(2000, u'a');
-    std::vector<std::shared_ptr<Recorder>> recorders(2, std::make_shared<Recorder>());
+    std::vector<std::shared_ptr<JobRecorder>> recorders(2, std::make_shared<JobRecorder>());
     for (const auto& recorder : recorders) pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Speech, recorder);
     while (pool.WorkerIds().size() < 2) std::this_thread::sleep_for(1ms);
     std::ofstream out(list);
