@@ -18,55 +18,56 @@
 
 namespace {
 
-TEST(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeTheEngine) {
-    const Desktop saved = TheDesktop();
-    ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
-    CreateTheEngine();
-    {
-        QTemporaryDir folder;
-        const std::unique_ptr<MainWindow> window = LoadMainWindow();
-        const QString wave = folder.filePath("speech.wav");
-        QStringList messages;
-        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
-        TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
-        for (const char* text : {"Written to a file.", "Written to a zebra file."}) {
-            window->编辑框1->setPlainText(text);
-            QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-            EXPECT_GT(QFile(wave).size(), 44);
-            EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
-        }
-        EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
+// The window on the real engine and speech service; the file dialog and the
+// message box are the test's.
+class ExportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
+        CreateTheEngine();
+        window = LoadMainWindow();
     }
-    ReleaseEngine();
-    PlatformUninitialize();
-    TheDesktop() = saved;
+    void TearDown() override {
+        window.reset();
+        ReleaseEngine();
+        PlatformUninitialize();
+        TheDesktop() = saved;
+    }
+
+    const Desktop saved = TheDesktop();
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeTheEngine) {
+    const QString wave = folder.filePath("speech.wav");
+    QStringList messages;
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
+    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
+    for (const char* text : {"Written to a file.", "Written to a zebra file."}) {
+        window->编辑框1->setPlainText(text);
+        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        EXPECT_GT(QFile(wave).size(), 44);
+        EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
+    }
+    EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
 }
 
 // While a file is written the window goes on handling what is not user
 // input (painting, timers): the save dialog leaves no remains over it.
-TEST(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) {
-    const Desktop saved = TheDesktop();
-    ASSERT_EQ(PlatformInitialize(), automation::Status::Ok);
-    CreateTheEngine();
-    {
-        QTemporaryDir folder;
-        const std::unique_ptr<MainWindow> window = LoadMainWindow();
-        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
-            return dialog.fileName = folder.filePath("long.wav"), true;
-        };
-        TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
-        QString text;
-        while (text.size() < 20000) text += "A long text, so that writing it takes a while. ";
-        window->编辑框1->setPlainText(text);
-        QStringList seen;
-        // Started before the export, due while it runs.
-        QTimer::singleShot(30, [&] { seen << window->windowTitle(); });
-        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-        EXPECT_EQ(seen, QStringList{"正在转换 请稍等！"}) << "the timer was handled during the export";
-    }
-    ReleaseEngine();
-    PlatformUninitialize();
-    TheDesktop() = saved;
+TEST_F(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) {
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
+        return dialog.fileName = folder.filePath("long.wav"), true;
+    };
+    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
+    QString text;
+    while (text.size() < 20000) text += "A long text, so that writing it takes a while. ";
+    window->编辑框1->setPlainText(text);
+    QStringList seen;
+    // Started before the export, due while it runs.
+    QTimer::singleShot(30, [&] { seen << window->windowTitle(); });
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList{"正在转换 请稍等！"}) << "the timer was handled during the export";
 }
 
 }  // namespace
