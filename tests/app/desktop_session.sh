@@ -64,6 +64,7 @@ start_tessavo() {
   xdotool windowactivate --sync "$window"
 }
 
+has_input_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 find_window() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1) && [ -n "$found" ]; }
 window_gone() { ! find_window "$1"; }
 
@@ -75,8 +76,12 @@ click() {
 # Types a full path into the file dialog that has just opened and confirms it.
 answer_file_dialog() {
   local dialog_title=$1 path=$2
-  wait_for 5 "the dialog \"$dialog_title\"" find_window "$dialog_title"
-  xdotool windowactivate --sync "$found" type --delay 2 "$path"
+  wait_for 5 "the dialog \"$dialog_title\"" find_window "$dialog_title" || return 1
+  local dialog=$found
+  xdotool windowactivate --sync "$dialog"
+  # Keys sent while the input focus is still on the window the dialog blocks are dropped.
+  wait_for 5 "the dialog to take the keyboard" has_input_focus "$dialog" || return 1
+  xdotool type --delay 2 "$path"
   xdotool key Return
   wait_for 5 "the dialog to close" window_gone "$dialog_title"
 }
