@@ -72,6 +72,7 @@ public:
             waiting_.pop_front();
             stopped_ = false;
             emitted_ = 0;
+            lastWordSample_ = 0;
             pending_ = {current_.job, {}, {}};
             const bool spoken = engine_.Speak(current_, *this);
             if (!stopped_) Flush(true);
@@ -92,7 +93,13 @@ public:
         }
         if (stopped_) return false;
         pending_.samples.insert(pending_.samples.end(), samples.begin(), samples.end());
-        pending_.words.insert(pending_.words.end(), words.begin(), words.end());
+        for (synthesis::WordMark word : words) {
+            // Words are heard in the order of the text: one the engine places before the word it told
+            // of last (espeak-ng does with some texts) begins where that one does.
+            word.sample = std::max(word.sample, lastWordSample_);
+            lastWordSample_ = word.sample;
+            pending_.words.push_back(word);
+        }
         const bool failing = std::any_of(words.begin(), words.end(), [this](const auto& word) {
             return MarksWord(current_.text, word, crashWord_) || MarksWord(current_.text, word, hangWord_);
         });
@@ -181,7 +188,8 @@ private:
     synthesis::Synthesize current_;
     synthesis::Speech pending_;  // of the current job, not sent yet
     bool stopped_ = false;
-    std::int64_t emitted_ = 0;  // samples of the current job sent
+    std::int64_t emitted_ = 0;         // samples of the current job sent
+    std::int64_t lastWordSample_ = 0;  // where the current job's last word told of begins
     std::chrono::steady_clock::time_point lastLook_;
 };
 
