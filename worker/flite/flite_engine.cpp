@@ -48,13 +48,17 @@ double LeadingSilence(const cst_utterance* utterance) {
     return std::max(0.0, static_cast<double>(item_feat_float(first, "end")) - kKept);
 }
 
-// The start of each token's first sounding word, once flite has timed the segments.
+// The start of each token's first sounding word, once flite has timed the segments, in the order of
+// the text.
 void FindWordMarks(const cst_utterance* utterance, PieceContext& piece, const FlitePiece& text) {
     piece.leadingSilence = LeadingSilence(utterance);
     std::int64_t lastToken = -1;
     for (const cst_item* word = relation_head(utt_relation(utterance, "Word")); word; word = item_next(word)) {
         const cst_item* token = item_parent(item_as(word, "Token"));
         if (!token || !item_feat_present(token, "tessavo_from")) continue;
+        // A word without syllables makes no sound (flite gives some symbols none), and has no time.
+        const cst_item* syllables = item_as(word, "SylStructure");
+        if (!syllables || !item_daughter(syllables)) continue;
         const int from = item_feat_int(token, "tessavo_from");
         if (from == lastToken) continue;
         lastToken = from;
@@ -62,10 +66,11 @@ void FindWordMarks(const cst_utterance* utterance, PieceContext& piece, const Fl
         const float start = ffeature_float(word, "R:SylStructure.daughter1.daughter1.R:Segment.p.end");
         const std::int32_t position = text.offsets[static_cast<std::size_t>(from)];
         const double heard = std::max(0.0, start - piece.leadingSilence);
-        piece.words.push_back({piece.firstSample + std::llround(heard * synthesis::kSampleRate), position,
-                               text.offsets[static_cast<std::size_t>(to)] - position});
+        const std::int64_t sample =
+            std::max<std::int64_t>(piece.firstSample + std::llround(heard * synthesis::kSampleRate),
+                                   piece.words.empty() ? 0 : piece.words.back().sample);
+        piece.words.push_back({sample, position, text.offsets[static_cast<std::size_t>(to)] - position});
     }
-    std::sort(piece.words.begin(), piece.words.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
     piece.wordsKnown = true;
 }
 
