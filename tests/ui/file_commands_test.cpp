@@ -167,10 +167,6 @@ TEST_F(FileCommandsTest, TheBannerAndTheDownloadLabelOpenTheirPages) {
     EXPECT_EQ(desktop.pagesOpened, (std::vector<QUrl>{QUrl(kHomePageAddress), QUrl(kVoicesPageAddress)}));
 }
 
-}  // namespace
-
-namespace {
-
 // What a screen reader says of each control: its name (a button its caption, a slider or list the label
 // beside it, which is its buddy), and for the links where they go. On Linux Qt gives a drop-down list
 // the chosen entry as its name, as AT-SPI expects; its label comes through the "labelled by" relation.

@@ -54,15 +54,21 @@ std::string MaximizedLocale(const std::string& tag) {
     return U_SUCCESS(status) ? maximized : "";
 }
 
-std::string PrimaryLanguage(const std::string& tag) { return tag.substr(0, tag.find('-')); }
+std::string LanguageOf(const std::string& locale) {
+    char language[ULOC_LANG_CAPACITY] = "";
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(locale.c_str(), language, sizeof language, &status);
+    return language;
+}
 
 /** The scripts a language tag is written in, e.g. "ja" → Katakana, Hiragana, Han. */
 std::vector<UScriptCode> ScriptsOf(const std::string& tag) {
-    if (const auto known = kScriptsOutsideCldr.find(PrimaryLanguage(tag)); known != kScriptsOutsideCldr.end())
+    const std::string locale = MaximizedLocale(tag);
+    if (const auto known = kScriptsOutsideCldr.find(LanguageOf(locale)); known != kScriptsOutsideCldr.end())
         return {known->second};
     UScriptCode codes[8];
     UErrorCode status = U_ZERO_ERROR;
-    const int count = uscript_getCode(MaximizedLocale(tag).c_str(), codes, 8, &status);
+    const int count = uscript_getCode(locale.c_str(), codes, 8, &status);
     return U_SUCCESS(status) ? std::vector<UScriptCode>(codes, codes + count) : std::vector<UScriptCode>{};
 }
 
@@ -109,13 +115,6 @@ UniqueSet CharactersOfScript(UScriptCode script, const std::string& locale) {
                           u":]&[[:L:][:M:]]&[:Age=13.0:]&[\\u0000-\\uFFFF]]");
 }
 
-std::string LanguageOf(const std::string& locale) {
-    char language[ULOC_LANG_CAPACITY] = "";
-    UErrorCode status = U_ZERO_ERROR;
-    uloc_getLanguage(locale.c_str(), language, sizeof language, &status);
-    return language;
-}
-
 /** Whether CLDR has data of @p locale's own language, rather than only the root's. */
 bool HasOwnData(const std::string& locale) {
     UErrorCode status = U_ZERO_ERROR;
@@ -131,7 +130,7 @@ bool HasOwnData(const std::string& locale) {
  */
 UniqueSet CharactersOf(const std::string& tag) {
     const std::string locale = MaximizedLocale(tag);
-    if (!kScriptsOutsideCldr.count(PrimaryLanguage(tag)) && HasOwnData(locale)) return ExemplarsOf(locale);
+    if (!kScriptsOutsideCldr.count(LanguageOf(locale)) && HasOwnData(locale)) return ExemplarsOf(locale);
     UniqueSet all(uset_openEmpty(), &uset_close);
     for (const UScriptCode script : ScriptsOf(tag)) uset_addAll(all.get(), CharactersOfScript(script, locale).get());
     return all;
@@ -155,17 +154,22 @@ QString LinesOf(const USet* set) {
     return text;
 }
 
+/** The glyphs, by font, that @p font and its fallbacks draw @p line with, as the edit box does. */
+QList<QGlyphRun> GlyphRuns(const QString& line, const QFont& font) {
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
 /** The lines of @p text that @p font and its fallbacks draw with a missing glyph (an empty box). */
 QStringList LinesShownAsBoxes(const QString& text, const QFont& font) {
     QStringList boxed;
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        QTextLayout layout(line, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
         // A box is glyph 0 of a real font, or any glyph of Qt's box engine, which
         // stands in for a script no font supports and has no font tables.
-        const QList<QGlyphRun> runs = layout.glyphRuns();
+        const QList<QGlyphRun> runs = GlyphRuns(line, font);
         if (runs.isEmpty() || std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
                 return run.rawFont().fontTable("head").isEmpty() || run.glyphIndexes().contains(0);
             }))
@@ -219,11 +223,7 @@ TEST_F(FontsTest, EmojiShowInTheEditBox) {
     // Those that no text font has come in colour: from a font with colour bitmaps or layers.
     const QStringList lines = LinesOf(emoji.get()).split(u'\n', Qt::SkipEmptyParts);
     const bool in_colour = std::any_of(lines.begin(), lines.end(), [this](const QString& line) {
-        QTextLayout layout(line, EditBoxFont());
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
+        const QList<QGlyphRun> runs = GlyphRuns(line, EditBoxFont());
         return std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
             return !run.rawFont().fontTable("CBDT").isEmpty() || !run.rawFont().fontTable("COLR").isEmpty();
         });

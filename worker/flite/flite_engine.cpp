@@ -66,10 +66,8 @@ void FindWordMarks(const cst_utterance* utterance, PieceContext& piece, const Fl
         const float start = ffeature_float(word, "R:SylStructure.daughter1.daughter1.R:Segment.p.end");
         const std::int32_t position = text.offsets[static_cast<std::size_t>(from)];
         const double heard = std::max(0.0, start - piece.leadingSilence);
-        const std::int64_t sample =
-            std::max<std::int64_t>(piece.firstSample + std::llround(heard * synthesis::kSampleRate),
-                                   piece.words.empty() ? 0 : piece.words.back().sample);
-        piece.words.push_back({sample, position, text.offsets[static_cast<std::size_t>(to)] - position});
+        piece.words.push_back({piece.firstSample + std::llround(heard * synthesis::kSampleRate), position,
+                               text.offsets[static_cast<std::size_t>(to)] - position});
     }
     piece.wordsKnown = true;
 }
