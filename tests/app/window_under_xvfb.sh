@@ -26,6 +26,13 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 field() { awk -F: -v key="$1" '$1 ~ key {gsub(/ /, "", $2); print $2}' "$out/xwininfo.txt"; }
+if [ ! -s "$out/xwininfo.txt" ]; then
+  echo "no window on display :$number; the program said:"
+  cat "$out/tessavo.log"
+  echo "Xvfb said:"
+  cat "$out/xvfb.log"
+  exit 1
+fi
 [ "$(field 'Width')" = 469 ] && [ "$(field 'Height')" = 488 ] || { echo "window size wrong:"; cat "$out/xwininfo.txt"; exit 1; }
 [ "$(field 'Absolute upper-left X')" = $(((1280 - 469) / 2)) ] || { echo "not centred"; cat "$out/xwininfo.txt"; exit 1; }
 [ "$(field 'Absolute upper-left Y')" = $(((800 - 488) / 2)) ] || { echo "not centred"; cat "$out/xwininfo.txt"; exit 1; }
