@@ -88,7 +88,7 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          QStringLiteral("minutes")},
         {QStringLiteral("encoding"),
          QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "
-                        "else the legacy encoding of the user's language."),
+                        "else the legacy encoding of the user's language, else the one detected."),
          QStringLiteral("name")},
         {QStringLiteral("list-voices"), QStringLiteral("Lists the installed voices and their language codes.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Shows no progress.")},

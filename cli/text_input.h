@@ -8,24 +8,12 @@
 /**
  * The text to speak, from files or standard input, decoded exactly.
  *
- * Each input's encoding: @p encoding when given; otherwise a byte-order mark
- * (UTF-8, UTF-16LE, UTF-16BE); otherwise UTF-8 when the bytes are valid
- * UTF-8; otherwise the legacy encoding of the user's language (see
- * LegacyEncoding). Bytes that are not valid in that encoding are an error
- * naming the input and the offset of the first such byte: nothing is
- * guessed or dropped.
+ * Each input's encoding: @p encoding when given; otherwise the one the
+ * shared decoder finds (platform/text/text_decoding.h). Bytes that are not
+ * valid in that encoding are an error naming the input and the offset of
+ * the first such byte: nothing is dropped.
  */
 namespace say {
-
-/**
- * The legacy encoding of the language of @p locale ("zh_CN.UTF-8", say):
- * GB18030 for zh_CN and zh_SG, BIG5 for zh_TW and zh_HK, SHIFT_JIS for
- * Japanese, EUC-KR for Korean; nothing for any other.
- */
-std::optional<std::string> LegacyEncoding(std::string_view locale);
-
-/** The user's locale for text: LC_ALL, LC_CTYPE or LANG, the first set and not empty; "C" when none is. */
-std::string TextLocale();
 
 /**
  * Decodes @p bytes, the contents of the input called @p name, as above, to

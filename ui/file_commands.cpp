@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "engine/the_engine.h"
+#include "platform/text/text_decoding.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 
@@ -21,14 +22,13 @@ const QString kWindowCaption = QStringLiteral("Tessavo文本转语音");
 const QString kExportingCaption = QStringLiteral("正在转换 请稍等！");
 const QString kMessageTitle = QStringLiteral("信息：");
 
-// The bytes of a file up to its first zero byte; none when it cannot be read.
-QByteArray ReadTextBytes(const QString& path) {
+// A text file's contents as the user's editor shows them; nothing when it cannot be read.
+QString ReadText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = file.readAll();
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0) bytes.truncate(zero);
-    return bytes;
+    const QByteArray bytes = file.readAll();
+    return QString::fromStdU16String(
+        text::ReadableText(std::string_view(bytes.constData(), bytes.size()), text::TextLocale()));
 }
 
 // Opens a web page when the left mouse button is pressed on a control.
@@ -57,8 +57,7 @@ void OnOpenClicked(MainWindow& window) {
     dialog.kind = FileDialog::Kind::Open;
     dialog.filter = kTextFilter;
     if (!TheDesktop().showFileDialog(dialog, &window)) return;
-    // The bytes are the system's 8-bit text (UTF-8 here), taken as they are.
-    const QString text = QString::fromUtf8(ReadTextBytes(dialog.fileName));
+    const QString text = ReadText(dialog.fileName);
     QPlainTextEdit* edit = window.编辑框1;
     edit->moveCursor(QTextCursor::End);
     edit->insertPlainText(text);

@@ -1,22 +1,18 @@
 #include "text_chunks.h"
 
+#include "platform/text/characters.h"
+
 namespace speech {
+
+using text::IsBlank;
+using text::IsClauseEnd;
+using text::IsLowSurrogate;
+using text::IsSentenceEnd;
 
 namespace {
 
 // A piece shorter than this is not cut at a weaker boundary than needed.
 constexpr std::size_t kMinChunkLength = 40;
-
-bool IsSentenceEnd(char16_t c) {
-    return c == u'.' || c == u'!' || c == u'?' || c == u'\n' || c == u'。' || c == u'！' || c == u'？' || c == u'；' ||
-           c == u';' || c == u'…';
-}
-
-bool IsClauseEnd(char16_t c) { return c == u',' || c == u'，' || c == u'、' || c == u':' || c == u'：'; }
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000'; }
-
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 

@@ -31,29 +31,8 @@ ExitStatus StatusOf(Action action, std::string* message = nullptr) {
     return ExitStatus::Done;
 }
 
-TEST(TextInputTest, EachInputIsDecodedByItsMarkItsValidityOrTheLanguageOfTheUser) {
-    struct Row {
-        std::string bytes;
-        const char* locale;
-        std::u16string text;
-    } table[] = {
-        {"plain", "C", u"plain"},
-        {"\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", "C", u"你好"},      // UTF-8 with a mark
-        {std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), "C", u"你好"},  // UTF-16LE
-        {std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), "C", u"你好"},  // UTF-16BE
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", "ja_JP.UTF-8", u"你好"},        // valid UTF-8 wins over the locale
-        {"\xC4\xE3\xBA\xC3", "zh_CN.UTF-8", u"你好"},                // GB18030
-        {"\xC4\xE3\xBA\xC3", "zh_SG", u"你好"},
-        {"\xA7\x41\xA6\x6E", "zh_TW.UTF-8", u"你好"},  // Big5
-        {"\x82\xA0", "ja_JP", u"あ"},                  // Shift_JIS
-        {"\xB0\xA1", "ko_KR.UTF-8", u"가"},            // EUC-KR
-    };
-    for (const Row& row : table)
-        EXPECT_EQ(DecodeText(row.bytes, "in.txt", std::nullopt, row.locale), row.text) << row.bytes;
-    EXPECT_EQ(DecodeText("\xC4\xE3\xBA\xC3", "in.txt", "GB18030", "C"), u"你好") << "named by the user";
-}
-
-// Nothing is guessed: the first byte that does not decode is named, by its offset.
+// The shared decoder's answer, exactly or not at all: the first byte that
+// does not decode is named, by its offset, and so is the way out.
 TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
     struct Row {
         std::string bytes;
@@ -62,14 +41,12 @@ TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
         ExitStatus status;
         std::string message;
     } table[] = {
-        {"ab\xFF\xFE", "C", std::nullopt, ExitStatus::InputUnreadable,
-         "in.txt: not valid UTF-8 at byte 2; name its encoding with --encoding"},
+        {"\xBD\xF1\xCC\xFF\xFF", "C", std::nullopt, ExitStatus::InputUnreadable,
+         "in.txt: not valid UTF-8 at byte 0; name its encoding with --encoding"},
         {"abc\xC4\xE3\xFF", "zh_CN.UTF-8", std::nullopt, ExitStatus::InputUnreadable,
-         "in.txt: not valid GB18030 at byte 5"},
-        {"ok\xA7\x41\xFF\xFF", "zh_TW", std::nullopt, ExitStatus::InputUnreadable, "in.txt: not valid BIG5 at byte 4"},
-        {"\xEF\xBB\xBF"
-         "a\xC3",
-         "C", std::nullopt, ExitStatus::InputUnreadable, "in.txt: not valid UTF-8 at byte 4"},
+         "in.txt: not valid GB18030 at byte 5; name its encoding with --encoding"},
+        {"ok\xA7\x41\xFF\xFF", "zh_TW", std::nullopt, ExitStatus::InputUnreadable,
+         "in.txt: not valid BIG5 at byte 4; name its encoding with --encoding"},
         {"abc\xFF", "C", "UTF-8", ExitStatus::InputUnreadable, "in.txt: not valid UTF-8 at byte 3"},
         {"abc", "C", "NO-SUCH-ENCODING", ExitStatus::BadUsage, "unknown encoding \"NO-SUCH-ENCODING\""},
     };
@@ -78,6 +55,7 @@ TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
         EXPECT_EQ(StatusOf([&] { DecodeText(row.bytes, "in.txt", row.encoding, row.locale); }, &message), row.status);
         EXPECT_EQ(message, row.message);
     }
+    EXPECT_EQ(DecodeText("\xC4\xE3\xBA\xC3", "in.txt", "GB18030", "C"), u"你好") << "named by the user";
 }
 
 TEST(TextInputTest, InputsAreReadInOrderWithStandardInputWhereItIsNamed) {

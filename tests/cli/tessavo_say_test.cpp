@@ -189,8 +189,9 @@ TEST_F(TessavoSayTest, StandardInputAndSeveralFilesAreSpokenInOrder) {
     EXPECT_NEAR(Read(folder / "all.wav").seconds, parts, 1.0) << "all three, once each";
 }
 
-// UTF-16 with a mark, GB18030 under a Chinese locale: the same speech as the
-// UTF-8 text. Bytes that decode to nothing are an error with their offset.
+// UTF-16 with a mark, GB18030 under a Chinese locale, GBK under an English
+// one (found by the detector): the same speech as the UTF-8 text. Bytes that
+// decode to nothing are an error with their offset.
 TEST_F(TessavoSayTest, EncodingsAreDecodedExactlyOrRefused) {
     const std::string chinese =
         "\xE4\xBB\x8A\xE5\xA4\xA9\xE5\xA4\xA9\xE6\xB0\x94\xE5\xBE\x88\xE5\xA5\xBD\xE3\x80\x82";  // 今天天气很好。
@@ -199,23 +200,25 @@ TEST_F(TessavoSayTest, EncodingsAreDecodedExactlyOrRefused) {
     Write("utf16.txt", std::string("\xFF\xFE\xCA\x4E\x29\x59\x29\x59\x14\x6C\x88\x5F\x7D\x59\x02\x30", 16));
     Write("broken.txt", "\xBD\xF1\xCC\xFF\xFF");
     const std::vector<std::string> chineseUser{"LANG=zh_CN.UTF-8", "LC_ALL=", "LC_CTYPE="};
+    const std::vector<std::string> englishUser{"LANG=en_US.UTF-8", "LC_ALL=", "LC_CTYPE="};
     ASSERT_EQ(Say({File("utf8.txt"), "--voice", "zh", "-o", File("utf8.wav")}, "", chineseUser).status, 0);
     ASSERT_EQ(Say({File("gb.txt"), "--voice", "zh", "-o", File("gb.wav")}, "", chineseUser).status, 0);
+    ASSERT_EQ(Say({File("gb.txt"), "--voice", "zh", "-o", File("detected.wav")}, "", englishUser).status, 0);
     ASSERT_EQ(Say({File("utf16.txt"), "--voice", "zh", "-o", File("utf16.wav")}).status, 0);
     ASSERT_EQ(Say({File("gb.txt"), "--encoding", "GB18030", "--voice", "zh", "-o", File("named.wav")}).status, 0);
     const double seconds = Read(folder / "utf8.wav").seconds;
     EXPECT_GT(seconds, 1);
-    for (const char* same : {"gb.wav", "utf16.wav", "named.wav"})
+    for (const char* same : {"gb.wav", "detected.wav", "utf16.wav", "named.wav"})
         EXPECT_NEAR(Read(folder / same).seconds, seconds, 0.01) << same;
 
     const Outcome broken = Say({File("broken.txt"), "-o", File("broken.wav")}, "", chineseUser);
     EXPECT_EQ(broken.status, 3);
-    EXPECT_EQ(broken.err, "tessavo-say: " + File("broken.txt") + ": not valid GB18030 at byte 2\n");
-    const Outcome english =
-        Say({File("gb.txt"), "-o", File("english.wav")}, "", {"LANG=en_US.UTF-8", "LC_ALL=", "LC_CTYPE="});
+    EXPECT_EQ(broken.err, "tessavo-say: " + File("broken.txt") +
+                              ": not valid GB18030 at byte 2; name its encoding with --encoding\n");
+    const Outcome english = Say({File("broken.txt"), "-o", File("english.wav")}, "", englishUser);
     EXPECT_EQ(english.status, 3);
-    EXPECT_EQ(english.err,
-              "tessavo-say: " + File("gb.txt") + ": not valid UTF-8 at byte 0; name its encoding with --encoding\n");
+    EXPECT_EQ(english.err, "tessavo-say: " + File("broken.txt") +
+                               ": not valid UTF-8 at byte 0; name its encoding with --encoding\n");
     EXPECT_FALSE(fs::exists(folder / "broken.wav"));
     EXPECT_FALSE(fs::exists(folder / "english.wav"));
 }

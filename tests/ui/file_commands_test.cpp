@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,29 +81,49 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextUpToItsFirstZeroByte) {
+// Files as Chinese users' editors save them, opened under a Chinese and an
+// English locale: the same text each time. Eight-bit text ends at its first
+// zero byte; UTF-16 text is read whole.
+TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextAsTheUsersEditorShowsIt) {
+    const QString paragraph = QStringLiteral(
+        "今天天气很好，我们去公园散步。公园里有很多人，有的在跑步，有的在打太极拳，"
+        "还有的在下棋。孩子们在草地上放风筝，老人们坐在长椅上聊天。Hello 123。");
+    const auto encoded = [&paragraph](const char* encoding) {
+        QStringEncoder encoder(encoding);
+        QByteArray bytes = encoder.encode(paragraph);
+        return bytes;
+    };
     struct Row {
         const char* what;
         QByteArray bytes;
         QString appended;
     } table[] = {
-        {"plain text", "Hello", "Hello"},
-        {"UTF-8, taken as it is", "\xE4\xBD\xA0\xE5\xA5\xBD", QStringLiteral("你好")},
-        {"up to the first zero byte",
-         QByteArray("\xFF\xFE"
-                    "A\0B\0",
-                    6),
-         QString::fromUtf8("\xFF\xFE"
-                           "A")},
+        {"UTF-8", paragraph.toUtf8(), paragraph},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + paragraph.toUtf8(), paragraph},
+        {"UTF-16LE with a mark", "\xFF\xFE" + encoded("UTF-16LE"), paragraph},
+        {"UTF-16BE with a mark", "\xFE\xFF" + encoded("UTF-16BE"), paragraph},
+        {"GB18030", encoded("GB18030"), paragraph},
+        {"GBK", encoded("GBK"), paragraph},
+        {"eight-bit text up to its first zero byte", QByteArray("AB\0CD", 5), "AB"},
         {"an empty file", "", ""},
     };
-    for (const Row& row : table) {
-        window->编辑框1->setPlainText("old ");
-        desktop.answers = {File("in.txt", row.bytes)};
-        QTest::mouseClick(window->按钮1, Qt::LeftButton);
-        EXPECT_EQ(window->编辑框1->toPlainText(), "old " + row.appended) << row.what;
-        EXPECT_EQ(window->编辑框1->textCursor().position(), window->编辑框1->toPlainText().size()) << row.what;
+    const QByteArray savedLanguage = qgetenv("LANG"), savedAll = qgetenv("LC_ALL"), savedType = qgetenv("LC_CTYPE");
+    qputenv("LC_ALL", "");
+    qputenv("LC_CTYPE", "");
+    for (const char* language : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        qputenv("LANG", language);
+        for (const Row& row : table) {
+            ASSERT_FALSE(row.bytes.isEmpty() && !row.appended.isEmpty()) << row.what << ": Qt cannot encode it";
+            window->编辑框1->setPlainText("old ");
+            desktop.answers = {File("in.txt", row.bytes)};
+            QTest::mouseClick(window->按钮1, Qt::LeftButton);
+            EXPECT_EQ(window->编辑框1->toPlainText(), "old " + row.appended) << row.what << " under " << language;
+            EXPECT_EQ(window->编辑框1->textCursor().position(), window->编辑框1->toPlainText().size()) << row.what;
+        }
     }
+    qputenv("LANG", savedLanguage);
+    qputenv("LC_ALL", savedAll);
+    qputenv("LC_CTYPE", savedType);
     const FileDialog& shown = desktop.dialogsShown.back();
     EXPECT_EQ(shown.kind, FileDialog::Kind::Open);
     EXPECT_EQ(shown.filter, "文档txt|*.txt");

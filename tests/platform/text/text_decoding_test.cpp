@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include "platform/text/text_decoding.h"
+
+using namespace text;
+
+namespace {
+
+// A paragraph as a Chinese user writes one: long enough for a detector to recognise its encoding.
+constexpr char kParagraph[] =
+    "今天天气很好，我们去公园散步。公园里有很多人，有的在跑步，有的在打太极拳，"
+    "还有的在下棋。孩子们在草地上放风筝，老人们坐在长椅上聊天。Hello 123。";
+
+// @p utf8 in @p encoding, through iconv.
+std::string Encoded(std::string_view utf8, const char* encoding) {
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    std::string out(utf8.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* at = out.data();
+    std::size_t outLeft = out.size();
+    EXPECT_NE(iconv(converter, &in, &inLeft, &at, &outLeft), static_cast<std::size_t>(-1)) << encoding;
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::u16string Utf16(std::string_view utf8) { return DecodeAs(utf8, "UTF-8")->text; }
+
+TEST(TextDecodingTest, FilesSavedByUsersEditorsReadTheSameUnderEveryLocale) {
+    const std::u16string paragraph = Utf16(kParagraph);
+    struct Row {
+        const char* what;
+        std::string bytes;
+    } table[] = {
+        {"UTF-8", kParagraph},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + std::string(kParagraph)},
+        {"UTF-16LE with a mark", "\xFF\xFE" + Encoded(kParagraph, "UTF-16LE")},
+        {"UTF-16BE with a mark", "\xFE\xFF" + Encoded(kParagraph, "UTF-16BE")},
+        {"GB18030", Encoded(kParagraph, "GB18030")},
+        {"GBK", Encoded(kParagraph, "GBK")},
+    };
+    for (const char* locale : {"zh_CN.UTF-8", "en_US.UTF-8", "C"}) {
+        for (const Row& row : table) {
+            const DecodedText decoded = DecodeText(row.bytes, locale);
+            EXPECT_EQ(decoded.text, paragraph) << row.what << " under " << locale;
+            EXPECT_FALSE(decoded.invalidAt) << row.what << " under " << locale;
+        }
+    }
+}
+
+TEST(TextDecodingTest, TheUsersLanguageNamesTheEncodingOfOlderFiles) {
+    struct Row {
+        std::string bytes;
+        const char* locale;
+        std::u16string text;
+        const char* encoding;
+    } table[] = {
+        {"plain", "C", u"plain", "UTF-8"},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", "ja_JP.UTF-8", u"你好", "UTF-8"},  // valid UTF-8 wins over the locale
+        {"\xC4\xE3\xBA\xC3", "zh_CN.UTF-8", u"你好", "GB18030"},
+        {"\xC4\xE3\xBA\xC3", "zh_SG", u"你好", "GB18030"},
+        {"\xA7\x41\xA6\x6E", "zh_TW.UTF-8", u"你好", "BIG5"},
+        {"\xA7\x41\xA6\x6E", "zh_HK", u"你好", "BIG5"},
+        {"\x82\xA0", "ja_JP", u"あ", "SHIFT_JIS"},
+        {"\xB0\xA1", "ko_KR.UTF-8", u"가", "EUC-KR"},
+    };
+    for (const Row& row : table) {
+        const DecodedText decoded = DecodeText(row.bytes, row.locale);
+        EXPECT_EQ(decoded.text, row.text) << row.bytes << " under " << row.locale;
+        EXPECT_EQ(decoded.encoding, row.encoding) << row.bytes << " under " << row.locale;
+    }
+}
+
+// What does not decode is replaced, and where it begins is told: by the
+// user's language where it has an encoding of its own (a damaged file is
+// still read in it), else as UTF-8 once the detector has nothing exact.
+TEST(TextDecodingTest, BytesThatDoNotDecodeAreReplacedAndTheFirstIsTold) {
+    struct Row {
+        std::string bytes;
+        const char* locale;
+        std::u16string text;
+        std::size_t invalidAt;
+    } table[] = {
+        {"abc\xC4\xE3\xFF", "zh_CN.UTF-8", u"abc你\uFFFD", 5},
+        {"\xEF\xBB\xBF"
+         "a\xC3",
+         "C", u"a\uFFFD", 4},
+        {std::string("\xFF\xFE\x41\x00\x42", 5), "C", u"A\uFFFD", 4},  // half a unit at the end
+        {"\xBD\xF1\xCC\xFF\xFF", "en_US.UTF-8", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 0},
+    };
+    for (const Row& row : table) {
+        const DecodedText decoded = DecodeText(row.bytes, row.locale);
+        EXPECT_EQ(decoded.text, row.text) << row.bytes;
+        EXPECT_EQ(decoded.invalidAt, row.invalidAt) << row.bytes;
+    }
+    EXPECT_FALSE(DecodeAs("abc", "NO-SUCH-ENCODING"));
+    EXPECT_EQ(DecodeAs("\xC4\xE3", "GB18030")->text, u"你");
+}
+
+TEST(TextDecodingTest, AnEditorReadsEightBitTextUpToItsFirstZeroByteAndUtf16Whole) {
+    EXPECT_EQ(ReadableText(std::string("ab\0cd", 5), "C"), u"ab");
+    EXPECT_EQ(ReadableText(std::string("\xFF\xFE"
+                                       "A\0B\0",
+                                       6),
+                           "C"),
+              u"AB");
+    EXPECT_EQ(ReadableText(std::string("\xFE\xFF\0A\0B", 6), "C"), u"AB");
+    EXPECT_EQ(ReadableText("\xC4\xE3\xBA\xC3\xFF", "zh_CN.UTF-8"), u"你好\uFFFD");
+    EXPECT_EQ(ReadableText("", "C"), u"");
+}
+
+}  // namespace
