@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/language/rewritten_text.h"
+
+/**
+ * Chinese text as a Chinese reader says it: numbers, and the signs and
+ * units around them, become words.
+ *
+ * Our rules find and classify the expressions; the number words come from
+ * ICU's spellout rules (NumberWords), the words around them (年, 百分之,
+ * 公里, ...) from tables of ours. Where a reading is a matter of taste, one
+ * is kept throughout: 二 (not 两) in every number, money without trailing
+ * zeros (¥5.20 is 五点二元), digit strings read digit by digit with 〇 for
+ * zero (Mandarin), and a Cantonese range with 至.
+ *
+ *  - integers, also with thousands separators ("1,234,567") and in
+ *    full-width digits; decimals (三点一四); negatives (负五; 零下 for
+ *    temperatures); percent and per mille (百分之五十); fractions (3/4,
+ *    四分之三); ranges (3-5, 3~5, 3～5: 三到五); ordinals (第3 → 第三);
+ *  - years before 年 digit by digit (二〇二四年); dates (2024-03-05,
+ *    2024/3/5, 2024.3.5 → 二〇二四年三月五日); times (10:30, 10:30:15);
+ *    scores and ratios (3:2 → 三比二);
+ *  - digit strings of seven digits or more, or with a leading zero, digit
+ *    by digit, also joined by hyphens (010-12345678); versions and
+ *    addresses of three parts or more (2.0.1 → 二点〇点一);
+ *  - currency (¥ ￥ $ € £ before the number, 元 after it) and common units
+ *    after it (km, m, cm, mm, kg, g, mg, L, mL, °C, ℃, °F, m², km/h, GB,
+ *    MB, KB, Hz, kHz and a few more).
+ *
+ * Numbers inside words of Latin letters ("MP3", "COVID-19") are left as
+ * they are: they are read with the word.
+ */
+namespace language {
+
+enum class ChineseVariety { Mandarin, Cantonese };
+
+/** @p text with its numbers in words; the rewritten expressions are one word each. */
+RewrittenText ReadNumbersInChinese(std::u16string_view text, ChineseVariety variety);
+
+}  // namespace language
