@@ -18,6 +18,7 @@
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
 #include "platform/speech/file_speech.h"
+#include "platform/speech/transcription.h"
 #include "platform/speech/voice_catalogue.h"
 #include "platform/speech/voice_player.h"
 #include "platform/speech/voice_settings.h"
@@ -135,10 +136,15 @@ ExitStatus Say(const SayOptions& options) {
     const termination::Cleanup endLine([quiet = options.quiet] {
         if (!quiet && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
     });
-    if (options.output)
+    if (options.transcription) {
+        for (const std::string& line :
+             speech::Transcribe(synthesis::TheSynthesis(), text, settings, *options.transcription))
+            std::printf("%s\n", line.c_str());
+    } else if (options.output) {
         WriteFiles(options, text, settings, progress);
-    else
+    } else {
         SpeakAloud(text, settings, progress);
+    }
     return ExitStatus::Done;
 }
 

@@ -90,6 +90,11 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "
                         "else the legacy encoding of the user's language, else the one detected."),
          QStringLiteral("name")},
+        {QStringLiteral("phonemes"),
+         QStringLiteral("Prints the phonemes the text would be spoken with, a line per clause, instead of speaking "
+                        "it: espeak-ng's phoneme mnemonics (as espeak-ng -x shows them), or flite's phones.")},
+        {QStringLiteral("ipa"), QStringLiteral("Prints the phonemes as --phonemes does, in the International Phonetic "
+                                               "Alphabet.")},
         {QStringLiteral("list-voices"), QStringLiteral("Lists the installed voices and their language codes.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Shows no progress.")},
     });
@@ -130,6 +135,10 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         options.splitMinutes = minutes;
     }
     if (parser.isSet(QStringLiteral("encoding"))) options.encoding = Local(parser.value(QStringLiteral("encoding")));
+    if (parser.isSet(QStringLiteral("phonemes"))) options.transcription = synthesis::Transcription::Phonemes;
+    if (parser.isSet(QStringLiteral("ipa"))) options.transcription = synthesis::Transcription::Ipa;
+    if (options.transcription && options.output)
+        BadUsage(QStringLiteral("--phonemes and --ipa print the phonemes and write no --output"));
     options.listVoices = parser.isSet(QStringLiteral("list-voices"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/synthesis/protocol.h"
+
 /**
  * tessavo-say's command line: what to read, how to speak it and where to.
  */
@@ -21,6 +23,8 @@ struct SayOptions {
     std::optional<int> channels;
     std::optional<double> splitMinutes; /**< write chapters of about this length */
     std::optional<std::string> encoding;
+    /** Print the phonemes the text would be spoken with instead of speaking it. */
+    std::optional<synthesis::Transcription> transcription;
     bool listVoices = false;
     bool quiet = false;
 };

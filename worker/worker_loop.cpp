@@ -74,13 +74,25 @@ public:
             emitted_ = 0;
             lastWordSample_ = 0;
             pending_ = {current_.job, {}, {}};
-            const bool spoken = engine_.Speak(current_, *this);
-            if (!stopped_) Flush(true);
+            const bool spoken = current_.transcription == synthesis::Transcription::None ? Speak() : Transcribe();
             using Outcome = synthesis::Finished::Outcome;
             Send(synthesis::Finished{current_.job, stopped_ ? Outcome::Stopped
                                                    : spoken ? Outcome::Completed
                                                             : Outcome::Failed});
         }
+    }
+
+    bool Speak() {
+        const bool spoken = engine_.Speak(current_, *this);
+        if (!stopped_) Flush(true);
+        return spoken;
+    }
+
+    bool Transcribe() {
+        synthesis::Phonemes phonemes{current_.job, {}};
+        if (!engine_.Transcribe(current_, phonemes.lines)) return false;
+        Send(phonemes);
+        return true;
     }
 
     bool Emit(std::span<const std::int16_t> samples, std::span<const synthesis::WordMark> words) override {

@@ -43,6 +43,11 @@ public:
     virtual std::vector<synthesis::VoiceInfo> Voices() = 0;
     /** Speaks @p request into @p output: false when it could not speak it at all (a voice that will not load). */
     virtual bool Speak(const synthesis::Synthesize& request, SpeechOutput& output) = 0;
+    /**
+     * The phonemes the engine speaks @p request's text with, in the notation
+     * it asks for, a line per clause, into @p lines: false when it could not.
+     */
+    virtual bool Transcribe(const synthesis::Synthesize& request, std::vector<std::string>& lines) = 0;
 };
 
 /**

@@ -8,7 +8,7 @@ namespace synthesis {
 
 namespace {
 
-enum class Type : std::uint8_t { Hello = 1, ListVoices, Voices, Synthesize, Stop, Speech, Finished };
+enum class Type : std::uint8_t { Hello = 1, ListVoices, Voices, Synthesize, Stop, Speech, Finished, Phonemes };
 
 constexpr std::size_t kLengthBytes = 4;
 
@@ -133,6 +133,7 @@ void EncodeBody(const Synthesize& m, BodyWriter& w) {
     w.Put(m.wordsPerMinute);
     w.Put(m.amplitude);
     w.Put(m.text);
+    w.Put(m.transcription);
 }
 void EncodeBody(const Stop& m, BodyWriter& w) { w.Put(m.job); }
 void EncodeBody(const Speech& m, BodyWriter& w) {
@@ -149,10 +150,16 @@ void EncodeBody(const Finished& m, BodyWriter& w) {
     w.Put(m.job);
     w.Put(m.outcome);
 }
+void EncodeBody(const Phonemes& m, BodyWriter& w) {
+    w.Put(m.job);
+    w.Put(static_cast<std::uint32_t>(m.lines.size()));
+    for (const std::string& line : m.lines) w.Put(line);
+}
 
 constexpr std::size_t kWordMarkBytes = 8 + 4 + 4;
 constexpr std::size_t kLanguageBytes = 4 + 4;
 constexpr std::size_t kVoiceBytes = 4 + 4 + 4;
+constexpr std::size_t kTextBytes = 4;
 
 std::optional<Message> DecodeBody(Type type, BodyReader& r) {
     switch (type) {
@@ -188,6 +195,9 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
         m.wordsPerMinute = r.Get<std::int32_t>();
         m.amplitude = r.Get<std::int32_t>();
         m.text = r.GetText<std::u16string>();
+        const auto transcription = r.Get<std::uint8_t>();
+        if (transcription > static_cast<std::uint8_t>(Transcription::Ipa)) return std::nullopt;
+        m.transcription = static_cast<Transcription>(transcription);
         return m;
     }
     case Type::Stop: return Stop{r.Get<std::uint32_t>()};
@@ -211,6 +221,14 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
         const auto outcome = r.Get<std::uint8_t>();
         if (outcome > static_cast<std::uint8_t>(Finished::Outcome::Failed)) return std::nullopt;
         m.outcome = static_cast<Finished::Outcome>(outcome);
+        return m;
+    }
+    case Type::Phonemes: {
+        Phonemes m;
+        m.job = r.Get<std::uint32_t>();
+        const auto lines = r.Get<std::uint32_t>();
+        if (!r.Fits(lines, kTextBytes)) return std::nullopt;
+        for (std::uint32_t i = 0; i < lines && r.Good(); ++i) m.lines.push_back(r.GetText<std::string>());
         return m;
     }
     }
@@ -256,7 +274,7 @@ FrameReader::Result FrameReader::Next(Message& out) {
     const auto type = static_cast<Type>(frame[0]);
     BodyReader reader({frame + 1, length - 1});
     std::optional<Message> message;
-    if (frame[0] >= static_cast<std::uint8_t>(Type::Hello) && frame[0] <= static_cast<std::uint8_t>(Type::Finished))
+    if (frame[0] >= static_cast<std::uint8_t>(Type::Hello) && frame[0] <= static_cast<std::uint8_t>(Type::Phonemes))
         message = DecodeBody(type, reader);
     if (!message || !reader.AtEnd()) {
         malformed_ = true;

@@ -17,7 +17,8 @@
  * with integers little-endian and texts as a 4-byte count and the units.
  * The worker speaks first (Hello, with the protocol version); then the
  * program asks (ListVoices, Synthesize, Stop) and the worker answers
- * (Voices; Speech frames for a job, then Finished).
+ * (Voices; Speech frames for a job, or its Phonemes where the job asked
+ * for them instead, then Finished).
  *
  * A frame longer than kMaxFrameBytes, a type nobody knows, a body shorter
  * or longer than its fields, or a count beyond the body is malformed: the
@@ -26,7 +27,7 @@
  */
 namespace synthesis {
 
-constexpr std::uint32_t kProtocolVersion = 1;
+constexpr std::uint32_t kProtocolVersion = 2;
 
 /** The speech every worker delivers: 22050 samples a second, 16-bit, one channel. */
 constexpr int kSampleRate = 22050;
@@ -68,6 +69,13 @@ struct Voices {
     std::vector<VoiceInfo> voices;
 };
 
+/** What a job asks of the engine: its speech, or what it would speak, written down. */
+enum class Transcription : std::uint8_t {
+    None = 0,     /**< speech */
+    Phonemes = 1, /**< the engine's own phoneme names (espeak-ng's mnemonics, as espeak-ng -x shows them) */
+    Ipa = 2,      /**< the same in the International Phonetic Alphabet */
+};
+
 /** Program → worker: speak @p text with these settings, as job @p job. */
 struct Synthesize {
     std::uint32_t job = 0;
@@ -75,6 +83,7 @@ struct Synthesize {
     std::int32_t wordsPerMinute = 175;
     std::int32_t amplitude = 100; /**< 0 .. 100 */
     std::u16string text;
+    Transcription transcription = Transcription::None;
 };
 
 /** Program → worker: stop job @p job (running or waiting) at once. */
@@ -89,6 +98,12 @@ struct Speech {
     std::vector<std::int16_t> samples;
 };
 
+/** Worker → program: the phonemes of a job that asked for them, a line (UTF-8) per clause. */
+struct Phonemes {
+    std::uint32_t job = 0;
+    std::vector<std::string> lines;
+};
+
 /** Worker → program: a job is over; no more Speech of it follows. */
 struct Finished {
     enum class Outcome : std::uint8_t { Completed = 0, Stopped = 1, Failed = 2 };
@@ -96,7 +111,7 @@ struct Finished {
     Outcome outcome = Outcome::Completed;
 };
 
-using Message = std::variant<Hello, ListVoices, Voices, Synthesize, Stop, Speech, Finished>;
+using Message = std::variant<Hello, ListVoices, Voices, Synthesize, Stop, Speech, Finished, Phonemes>;
 
 /** Appends @p message, framed, to @p out. */
 void Encode(const Message& message, std::vector<std::uint8_t>& out);

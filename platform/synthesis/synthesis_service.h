@@ -26,6 +26,7 @@ struct Job {
     std::int32_t amplitude = 100;
     std::u16string text;
     std::int64_t textOffset = 0; /**< where the text stands in the whole text it was cut from, for reports */
+    Transcription transcription = Transcription::None; /**< speech, or the phonemes it would be spoken with */
 };
 
 /** Speech sooner for reading aloud, later for files. */
@@ -42,6 +43,8 @@ public:
     virtual void OnSpeech(JobId job, std::vector<std::int16_t> samples, std::span<const WordMark> words) = 0;
     /** text[from, to) was skipped: it broke the engine every time it was tried. */
     virtual void OnSkipped(JobId job, std::int32_t from, std::int32_t to) = 0;
+    /** The phonemes of a job that asked for them instead of speech, a line per clause. */
+    virtual void OnPhonemes(JobId, std::vector<std::string> /*lines*/) {}
     /** All the job's speech has been handed over (what could be spoken). Not called for a cancelled job. */
     virtual void OnFinished(JobId job) = 0;
 };

@@ -257,7 +257,7 @@ private:
         job.onWorker = true;
         job.heardEnd = stretch.from;
         Send(worker, Synthesize{wire, job.job.voice, job.job.wordsPerMinute, job.job.amplitude,
-                                job.job.text.substr(stretch.from, stretch.to - stretch.from)});
+                                job.job.text.substr(stretch.from, stretch.to - stretch.from), job.job.transcription});
     }
 
     // Queues @p message for @p worker; it is written by FlushAll, or when the socket takes more.
@@ -342,6 +342,13 @@ private:
             job.delivered += static_cast<std::int64_t>(speech->samples.size());
             if (const auto listener = job.listener.lock())
                 listener->OnSpeech(job.id, std::move(speech->samples), speech->words);
+            return true;
+        }
+        if (auto* phonemes = std::get_if<Phonemes>(&message)) {
+            if (worker.attempts.empty() || worker.attempts.front().wire != phonemes->job) return false;
+            if (worker.attempts.front().stopping) return true;
+            const JobState& job = jobs_.at(worker.attempts.front().job);
+            if (const auto listener = job.listener.lock()) listener->OnPhonemes(job.id, std::move(phonemes->lines));
             return true;
         }
         if (auto* finished = std::get_if<Finished>(&message)) {

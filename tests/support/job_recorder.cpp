@@ -13,6 +13,16 @@ void JobRecorder::OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to
     skipped_.emplace_back(from, to);
 }
 
+void JobRecorder::OnPhonemes(synthesis::JobId, std::vector<std::string> lines) {
+    threads::MutexLock lock(mutex_);
+    phonemes_.insert(phonemes_.end(), lines.begin(), lines.end());
+}
+
+std::vector<std::string> JobRecorder::Phonemes() const {
+    threads::MutexLock lock(mutex_);
+    return phonemes_;
+}
+
 void JobRecorder::OnFinished(synthesis::JobId) {
     threads::MutexLock lock(mutex_);
     ++finished_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples,
                   std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
     void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override EXCLUDES(mutex_);
+    void OnPhonemes(synthesis::JobId, std::vector<std::string> lines) override EXCLUDES(mutex_);
     void OnFinished(synthesis::JobId) override EXCLUDES(mutex_);
 
     /** Waits until a job has finished, for no longer than @p limit: false if none did. */
@@ -34,6 +36,8 @@ public:
     /** The stretches [from, to) skipped because no worker could speak them. */
     std::vector<std::pair<std::int32_t, std::int32_t>> Skipped() const EXCLUDES(mutex_);
     int Finished() const EXCLUDES(mutex_);
+    /** The phonemes of jobs that asked for them, their lines in order. */
+    std::vector<std::string> Phonemes() const EXCLUDES(mutex_);
 
 private:
     mutable threads::Mutex mutex_;
@@ -42,5 +46,6 @@ private:
     std::vector<synthesis::WordMark> words_ GUARDED_BY(mutex_);
     std::vector<std::int64_t> samples_before_words_ GUARDED_BY(mutex_);
     std::vector<std::pair<std::int32_t, std::int32_t>> skipped_ GUARDED_BY(mutex_);
+    std::vector<std::string> phonemes_ GUARDED_BY(mutex_);
     int finished_ GUARDED_BY(mutex_) = 0;
 };

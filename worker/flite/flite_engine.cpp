@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "worker/flite/flite_phones.h"
 #include "worker/flite/flite_text.h"
 #include "worker/flite/flite_voices.h"
 
@@ -191,13 +192,18 @@ std::vector<synthesis::VoiceInfo> FliteEngine::Voices() {
     return voices;
 }
 
+cst_voice* FliteEngine::Voice(const std::string& identifier) {
+    const FliteVoice* info = FindFliteVoice(identifier);
+    if (!info) return nullptr;
+    auto found = registered_.find(identifier);
+    if (found == registered_.end()) found = registered_.emplace(identifier, info->registerVoice(nullptr)).first;
+    return found->second;
+}
+
 bool FliteEngine::Speak(const synthesis::Synthesize& request, worker::SpeechOutput& output) {
-    const FliteVoice* info = FindFliteVoice(request.voice);
-    if (!info) return false;
-    auto found = registered_.find(request.voice);
-    if (found == registered_.end()) found = registered_.emplace(request.voice, info->registerVoice(nullptr)).first;
-    cst_voice* voice = found->second;
+    cst_voice* voice = Voice(request.voice);
     if (!voice) return false;
+    const FliteVoice* info = FindFliteVoice(request.voice);
 
     const double stretch = info->tempo * kNormalWordsPerMinute / std::max(request.wordsPerMinute, 1);
     const float gain = static_cast<float>(std::clamp(request.amplitude, 0, 100) / 100.0 *
@@ -219,6 +225,24 @@ bool FliteEngine::Speak(const synthesis::Synthesize& request, worker::SpeechOutp
         if (piece.stopped) return true;
         if (!spoken) return false;
         samples += piece.emitted;
+    }
+    return true;
+}
+
+bool FliteEngine::Transcribe(const synthesis::Synthesize& request, std::vector<std::string>& lines) {
+    cst_voice* voice = Voice(request.voice);
+    if (!voice) return false;
+    for (const FlitePiece& text : PrepareForFlite(request.text)) {
+        cst_utterance* utterance = new_utterance();
+        AddTokens(utterance, text, voice);
+        utt_init(utterance, voice);
+        const bool spoken = Synthesize(utterance);
+        if (spoken) {
+            std::string phones = PhonesOf(utterance, request.transcription == synthesis::Transcription::Ipa);
+            if (!phones.empty()) lines.push_back(std::move(phones));
+        }
+        delete_utterance(utterance);
+        if (!spoken) return false;
     }
     return true;
 }

@@ -22,7 +22,12 @@ public:
     std::string Problem() const override { return {}; }
     std::vector<synthesis::VoiceInfo> Voices() override;
     bool Speak(const synthesis::Synthesize& request, worker::SpeechOutput& output) override;
+    /** The phones flite speaks, a line per piece of the text (see flite_phones.h). */
+    bool Transcribe(const synthesis::Synthesize& request, std::vector<std::string>& lines) override;
 
 private:
+    /** The voice called @p identifier, registered the first time; nullptr for none. */
+    cst_voice_struct* Voice(const std::string& identifier);
+
     std::map<std::string, cst_voice_struct*, std::less<>> registered_;
 };

@@ -39,6 +39,8 @@ TEST(ProtocolTest, EveryMessageComesBackAsItWasSentInWholeOrInPieces) {
         Stop{7},
         Speech{7, {{0, 0, 5}, {4410, 6, 2}}, {0, 1, -1, 32767, -32768}},
         Finished{7, Finished::Outcome::Stopped},
+        Synthesize{8, "sit/cmn", 175, 100, u"你好", Transcription::Ipa},
+        Phonemes{8, {"ni\u02E7\u02E5 xau\u02E8\u02E9\u02E6", ""}},
     };
     std::vector<std::uint8_t> stream;
     for (const Message& message : sent) Encode(message, stream);
@@ -53,6 +55,10 @@ TEST(ProtocolTest, EveryMessageComesBackAsItWasSentInWholeOrInPieces) {
         EXPECT_EQ(std::get<Speech>(received[5]).samples, (std::vector<std::int16_t>{0, 1, -1, 32767, -32768}));
         EXPECT_EQ(std::get<Speech>(received[5]).words[1].sample, 4410);
         EXPECT_EQ(std::get<Finished>(received[6]).outcome, Finished::Outcome::Stopped);
+        EXPECT_EQ(std::get<Synthesize>(received[3]).transcription, Transcription::None);
+        EXPECT_EQ(std::get<Synthesize>(received[7]).transcription, Transcription::Ipa);
+        EXPECT_EQ(std::get<Phonemes>(received[8]).lines,
+                  (std::vector<std::string>{"ni\u02E7\u02E5 xau\u02E8\u02E9\u02E6", ""}));
     }
 }
 
@@ -87,6 +93,18 @@ TEST(ProtocolTest, MalformedStreamsAreRefusedWithoutReadingBeyondThem) {
          [] {
              auto frame = Encoded(Finished{1, Finished::Outcome::Completed});
              frame.back() = 9;
+             return frame;
+         }()},
+        {"an unknown transcription",
+         [] {
+             auto frame = Encoded(Synthesize{1, "v", 175, 100, u"a", Transcription::Phonemes});
+             frame.back() = 3;
+             return frame;
+         }()},
+        {"a line count past the body",
+         [] {
+             auto frame = Encoded(Phonemes{1, {"a"}});
+             frame[4 + 1 + 4] = 2;
              return frame;
          }()},
     };

@@ -1,0 +1,71 @@
+#include "transcription.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+
+#include "file_speech.h"
+#include "platform/threads/mutex.h"
+#include "text_chunks.h"
+
+namespace speech {
+
+namespace {
+
+// Gathers each piece's lines as its job ends; pieces end in any order.
+class Transcripts final : public synthesis::JobListener {
+public:
+    void Expect(synthesis::JobId job) EXCLUDES(mutex_) {
+        threads::MutexLock lock(mutex_);
+        lines_[job];
+        ++waiting_;
+    }
+
+    void OnSpeech(synthesis::JobId, std::vector<std::int16_t>, std::span<const synthesis::WordMark>) override {}
+    void OnSkipped(synthesis::JobId, std::int32_t, std::int32_t) override {}
+    void OnPhonemes(synthesis::JobId job, std::vector<std::string> lines) override EXCLUDES(mutex_) {
+        threads::MutexLock lock(mutex_);
+        auto& kept = lines_[job];
+        kept.insert(kept.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    void OnFinished(synthesis::JobId) override EXCLUDES(mutex_) {
+        threads::MutexLock lock(mutex_);
+        --waiting_;
+        done_.notify_all();
+    }
+
+    // Every piece's lines, in the order the jobs were submitted in (their numbers grow), once all have ended.
+    std::vector<std::string> Wait() EXCLUDES(mutex_) {
+        threads::MutexLock lock(mutex_);
+        while (waiting_ > 0) lock.Wait(done_);
+        std::vector<std::string> all;
+        for (auto& [job, lines] : lines_) all.insert(all.end(), lines.begin(), lines.end());
+        return all;
+    }
+
+private:
+    threads::Mutex mutex_;
+    std::condition_variable done_;
+    std::map<synthesis::JobId, std::vector<std::string>> lines_ GUARDED_BY(mutex_);
+    int waiting_ GUARDED_BY(mutex_) = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> Transcribe(synthesis::SynthesisService& service, const std::u16string& text,
+                                    const VoiceSettings& settings, synthesis::Transcription notation) {
+    const auto transcripts = std::make_shared<Transcripts>();
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = ChunkEnd(text, start, FileSpeech::kPieceLength);
+        synthesis::Job job{settings.voice.identifier,        WordsPerMinute(settings.rate),
+                           Amplitude(settings.volume),       text.substr(start, end - start),
+                           static_cast<std::int64_t>(start), notation};
+        // A piece may end before it is expected: only the count of those still to end matters.
+        const synthesis::JobId id = service.Submit(std::move(job), synthesis::Priority::Export, transcripts);
+        transcripts->Expect(id);
+        start = end;
+    }
+    return transcripts->Wait();
+}
+
+}  // namespace speech

@@ -1,0 +1,90 @@
+// espeak-ng's worker reading Chinese, driven by the supervisor as the program drives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/synthesis/worker_pool.h"
+#include "tests/support/job_recorder.h"
+
+using namespace synthesis;
+
+namespace {
+
+constexpr char kLatinAsEnglish[] = "sit/cmn";
+constexpr char kLatinAsPinyin[] = "sit/cmn-Latn-pinyin";
+
+class EspeakWorkerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pool = new WorkerPool(WorkerPool::DefaultOptions()); }
+    static void TearDownTestSuite() { delete pool; }
+
+    static std::shared_ptr<JobRecorder> Speak(const std::string& voice, const std::u16string& text,
+                                              Transcription transcription = Transcription::None) {
+        auto recorder = std::make_shared<JobRecorder>();
+        pool->Submit({voice, 175, 100, text, 0, transcription}, Priority::Speech, recorder);
+        EXPECT_TRUE(recorder->WaitUntilFinished());
+        return recorder;
+    }
+
+    static WorkerPool* pool;
+};
+WorkerPool* EspeakWorkerTest::pool = nullptr;
+
+// The longest stretch of near silence between the first and the last sound, in milliseconds.
+double LongestInnerSilence(const std::vector<std::int16_t>& speech) {
+    constexpr int kQuiet = 300;
+    const auto loud = [](std::int16_t s) { return std::abs(s) >= kQuiet; };
+    const auto first = std::find_if(speech.begin(), speech.end(), loud);
+    const auto last = std::find_if(speech.rbegin(), speech.rend(), loud).base();
+    std::ptrdiff_t longest = 0, run = 0;
+    for (auto s = first; s < last; ++s) {
+        run = loud(*s) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return 1000.0 * static_cast<double>(longest) / kSampleRate;
+}
+
+// The voice named "latin as English" reads Han characters with the Pinyin-reading voice: the same phonemes,
+// with their tones, and never English letters for them.
+TEST_F(EspeakWorkerTest, TheLatinAsEnglishVoiceReadsChineseAsMandarin) {
+    const std::vector<std::string> phonemes =
+        Speak(kLatinAsEnglish, u"你好，今天天气很好。", Transcription::Phonemes)->Phonemes();
+    EXPECT_EQ(phonemes, Speak(kLatinAsPinyin, u"你好，今天天气很好。", Transcription::Phonemes)->Phonemes());
+    ASSERT_FALSE(phonemes.empty());
+    EXPECT_EQ(phonemes[0], "n'i35_| X'Au214_|");
+}
+
+// A number rewritten is one word over all of its characters; so is an
+// English word; every other word keeps its place, and the marks keep the
+// order of the text.
+TEST_F(EspeakWorkerTest, WordMarksPointIntoTheTextAsTheUserWroteIt) {
+    const std::u16string text = u"气温-5°C，约3.14米，我用iPhone打电话。";
+    for (const char* voice : {kLatinAsEnglish, kLatinAsPinyin}) {
+        const std::vector<WordMark> words = Speak(voice, text)->Words();
+        std::vector<std::u16string> told;
+        std::int32_t previous = -1;
+        for (const WordMark& word : words) {
+            ASSERT_GT(word.position, previous) << voice;
+            ASSERT_LE(word.position + word.length, static_cast<std::int32_t>(text.size())) << voice;
+            told.push_back(text.substr(word.position, word.length));
+            previous = word.position;
+        }
+        for (const std::u16string expression : {u"-5°C", u"3.14"})
+            EXPECT_EQ(std::count(told.begin(), told.end(), expression), 1) << voice;
+        EXPECT_NE(std::find(told.begin(), told.end(), u"气"), told.end()) << voice;
+        EXPECT_NE(std::find(told.begin(), told.end(), u"米"), told.end()) << voice;
+    }
+    const std::vector<WordMark> english = Speak(kLatinAsEnglish, u"我用iPhone打电话")->Words();
+    EXPECT_TRUE(std::any_of(english.begin(), english.end(), [](const WordMark& w) { return w.position == 2; }))
+        << "iPhone, told where it begins";
+}
+
+// English inside Chinese is spoken by another voice without a gap that the
+// text does not have; where the text has a pause, it is kept.
+TEST_F(EspeakWorkerTest, EnglishWordsJoinTheChineseWithoutAGap) {
+    EXPECT_LT(LongestInnerSilence(Speak(kLatinAsEnglish, u"我用iPhone打电话")->Speech()), 100);
+    EXPECT_LT(LongestInnerSilence(Speak(kLatinAsEnglish, u"Google Play很好用")->Speech()), 100);
+    EXPECT_GT(LongestInnerSilence(Speak(kLatinAsEnglish, u"我用iPhone。然后打电话")->Speech()), 200);
+}
+
+}  // namespace
