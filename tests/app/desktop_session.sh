@@ -86,10 +86,11 @@ answer_file_dialog() {
   wait_for 5 "the dialog to close" window_gone "$dialog_title"
 }
 
-# Appends a text file to the edit box through the open command (Alt+O).
+# Appends a text file to the edit box through the open command (Alt+O); the
+# dialog's title is Qt's in the user's language ("Open" unless given).
 load_text() {
   xdotool windowactivate --sync "$window" key alt+o
-  answer_file_dialog "Open" "$1"
+  answer_file_dialog "${2:-Open}" "$1"
   # A click before the window manager has given the window back its focus can be lost.
   wait_for 5 "the window to be active again" window_active
 }

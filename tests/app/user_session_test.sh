@@ -3,8 +3,8 @@
 # manager, driven by xdotool, sound recorded through SDL's disk driver.
 # Each case starts the program afresh and checks how it ends: closed while
 # paused, ended by SIGINT or SIGTERM, killed in the middle of an export,
-# exporting to a folder that does not exist, and its sound device let go
-# while nothing is spoken.
+# exporting to a folder that does not exist, its sound device let go
+# while nothing is spoken, and text files as Chinese users' editors save them.
 set -uo pipefail
 TESSAVO=$1
 source "$(dirname "$0")/desktop_session.sh"
@@ -123,6 +123,45 @@ case_an_idle_sound_device_is_closed_and_reopened() {
   wait_for 5 "the next reading to be heard" sound_heard
 }
 
+# A paragraph in each of the encodings Windows' and other editors save Chinese text in.
+chinese="今天天气很好，我们去公园散步。公园里有很多人，有的在跑步，有的在打太极拳，还有的在下棋。孩子们在草地上放风筝，老人们坐在长椅上聊天。Hello 123。"
+mkdir -p "$session/encodings"
+printf '%s' "$chinese" >"$session/encodings/utf8.txt"
+{ printf '\xEF\xBB\xBF'; printf '%s' "$chinese"; } >"$session/encodings/utf8-mark.txt"
+{ printf '\xFF\xFE'; printf '%s' "$chinese" | iconv -f UTF-8 -t UTF-16LE; } >"$session/encodings/utf16le.txt"
+{ printf '\xFE\xFF'; printf '%s' "$chinese" | iconv -f UTF-8 -t UTF-16BE; } >"$session/encodings/utf16be.txt"
+printf '%s' "$chinese" | iconv -f UTF-8 -t GB18030 >"$session/encodings/gb18030.txt"
+printf '%s' "$chinese" | iconv -f UTF-8 -t GBK >"$session/encodings/gbk.txt"
+
+# The edit box's whole text, as the clipboard has it after Ctrl+A, Ctrl+C.
+edit_box_text() {
+  click edit
+  xdotool key ctrl+a ctrl+c
+  sleep 0.2
+  xclip -o -selection clipboard 2>/dev/null
+}
+
+case_files_of_chinese_editors_open_as_the_same_text() {
+  local language dialog file text
+  for language in zh_CN.UTF-8 en_US.UTF-8; do
+    dialog=Open
+    [ "$language" = zh_CN.UTF-8 ] && dialog=打开
+    LANG=$language start_tessavo || return 1
+    for file in utf8 utf8-mark utf16le utf16be gb18030 gbk; do
+      load_text "$session/encodings/$file.txt" "$dialog" || return 1
+      text=$(edit_box_text)
+      if [ "$text" != "$chinese" ]; then
+        echo "FAIL: $file.txt under $language shows: $text"
+        return 1
+      fi
+      xdotool key ctrl+a Delete
+    done
+    kill -9 "$tessavo_pid"
+    wait "$tessavo_pid" 2>/dev/null
+    tessavo_pid=""
+  done
+}
+
 check closed_by_esc_while_paused
 check closed_by_the_window_manager_after_pause_then_read
 check sigint_after_speaking
@@ -132,5 +171,6 @@ check sigterm_during_export
 check kill_9_during_export
 check export_to_a_missing_folder_fails_at_once_in_silence
 check an_idle_sound_device_is_closed_and_reopened
+check files_of_chinese_editors_open_as_the_same_text
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed; the program's output:"; cat "$session/tessavo.log"; }
 exit "$failures"
