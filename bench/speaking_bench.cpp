@@ -1,7 +1,8 @@
 // Reading aloud through the program's own path (theEngine's voice, the
 // synthesis workers, the SDL device), measured from outside:
 //   latency: time from "Speak" to the first word being handed to the device,
-//            for a one-line text and for a 1 MB text (the median of several runs);
+//            for a one-line text and for a 1 MB text (the median of several runs),
+//            and for a Chinese line with numbers and an English word;
 //   soak:    peak memory of the program and its synthesis workers (summed
 //            PSS) and CPU use while a 10 MB text is spoken for a while, CPU
 //            split into the workers' synthesis and the program's own.
@@ -30,6 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kFliteVoice[] = "English (America) \u2014 rms, male (flite)";
+const char kChineseVoice[] = "Chinese (Mandarin, latin as English)";
+const char kChineseLine[] = "今天是2024年3月5日，气温-5°C，我用iPhone花了¥5.20。";
 
 std::string TextOfSize(std::size_t bytes) {
     const std::string sentence = "The quick brown fox jumps over the lazy dog, and the dog does not mind at all. ";
@@ -83,6 +86,17 @@ void Latency() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     Report("one line, device reopened after being idle", times);
+
+    // A Chinese line: its numbers in words, its English word by another voice.
+    times.clear();
+    for (int run = 0; run < kRuns; ++run) {
+        VoiceEngine chinese;
+        chinese.Initialize();
+        chinese.SelectVoice(kChineseVoice);
+        times.push_back(TimeToFirstSound(chinese, kChineseLine));
+        chinese.voiceObject.CallBool("WaitUntilDone", {std::int32_t{-1}});
+    }
+    Report("a Chinese line with numbers and an English word", times);
 
     // A flite voice, and what each kind of worker takes once it has spoken.
     times.clear();
