@@ -87,4 +87,15 @@ TEST_F(EspeakWorkerTest, EnglishWordsJoinTheChineseWithoutAGap) {
     EXPECT_GT(LongestInnerSilence(Speak(kLatinAsEnglish, u"我用iPhone。然后打电话")->Speech()), 200);
 }
 
+// A long text is spoken in pieces: one that ends a sentence ends with the
+// sentence's pause, so that the pieces last as long as the whole.
+TEST_F(EspeakWorkerTest, APieceThatEndsASentenceEndsWithItsPause) {
+    for (const char* voice : {"gmw/en-US", kLatinAsEnglish}) {
+        const auto whole = Speak(voice, u"Hello there. How are you? 你好。")->Samples();
+        const auto pieces = Speak(voice, u"Hello there. ")->Samples() + Speak(voice, u"How are you? ")->Samples() +
+                            Speak(voice, u"你好。")->Samples();
+        EXPECT_NEAR(static_cast<double>(pieces), static_cast<double>(whole), 0.02 * whole) << voice;
+    }
+}
+
 }  // namespace

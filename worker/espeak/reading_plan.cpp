@@ -28,7 +28,8 @@ constexpr const char* kLatinLanguage = "en";
 bool EndsClause(std::u16string_view text, language::Stretch stretch) {
     std::int32_t end = stretch.to;
     while (end > stretch.from && text::IsBlank(text[end - 1])) --end;
-    if (end == stretch.from || (text[end - 1] == u'.' && end == stretch.to)) return false;
+    const bool last = stretch.to == static_cast<std::int32_t>(text.size());
+    if (end == stretch.from || (text[end - 1] == u'.' && end == stretch.to && !last)) return false;
     return text::IsSentenceEnd(text[end - 1]) || text::IsClauseEnd(text[end - 1]);
 }
 
@@ -41,21 +42,26 @@ ReadingPlan PlanReading(const std::string& voice, std::u16string_view text) {
         if (voice == candidate.voice) reading = &candidate;
     if (!reading) {
         plan.text.Keep(text);
-        plan.runs.push_back({voice, "", {0, static_cast<std::int32_t>(text.size())}, false});
+        plan.runs.push_back({voice,
+                             "",
+                             {0, static_cast<std::int32_t>(text.size())},
+                             EndsClause(text, {0, static_cast<std::int32_t>(text.size())})});
         return plan;
     }
     plan.languageCode = reading->languageCode;
     plan.text = language::ReadNumbersInChinese(text, reading->variety);
     const std::u16string& spoken = plan.text.Spoken();
     if (!reading->latinVoice) {
-        plan.runs.push_back({voice, reading->languageCode, {0, static_cast<std::int32_t>(spoken.size())}, false});
+        plan.runs.push_back({voice,
+                             reading->languageCode,
+                             {0, static_cast<std::int32_t>(spoken.size())},
+                             EndsClause(spoken, {0, static_cast<std::int32_t>(spoken.size())})});
         return plan;
     }
     for (const language::LanguageRun& run : language::FindLatinRuns(spoken)) {
         plan.runs.push_back({run.latin ? reading->latinVoice : reading->otherVoice,
                              run.latin ? kLatinLanguage : reading->languageCode, run.stretch, false});
     }
-    for (std::size_t i = 0; i + 1 < plan.runs.size(); ++i)
-        plan.runs[i].pauseAfter = EndsClause(spoken, plan.runs[i].stretch);
+    for (ReadingPlan::Run& run : plan.runs) run.pauseAfter = EndsClause(spoken, run.stretch);
     return plan;
 }

@@ -24,7 +24,11 @@ struct ReadingPlan {
         std::string voice;         /**< the espeak-ng voice that speaks it */
         std::string languageCode;  /**< its language, as espeak-ng marks a change of language: "en" */
         language::Stretch stretch; /**< its place in the spoken text */
-        bool pauseAfter = false;   /**< it ends a clause before another run: its voice makes the pause */
+        /**
+         * It ends a clause: its voice makes the pause, also at the end of the
+         * text, where the next piece of a long text goes on after it.
+         */
+        bool pauseAfter = false;
     };
     language::RewrittenText text;
     std::vector<Run> runs;    /**< in order, covering the spoken text */
