@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cli/say_error.h"
+#include "platform/text/characters.h"
 #include "platform/text/text_decoding.h"
 
 namespace say {
@@ -65,9 +66,7 @@ std::u16string ReadInputs(const std::vector<std::string>& names, const std::opti
         if (!text.empty()) text += u'\n';
         text += DecodeText(ReadInput(name), name == "-" ? "standard input" : name, encoding, locale);
     }
-    const bool blank = std::all_of(text.begin(), text.end(), [](char16_t c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v' || c == u'\x3000';
-    });
+    const bool blank = std::all_of(text.begin(), text.end(), [](char16_t c) { return text::IsBlank(c); });
     if (blank) Unreadable("nothing to say: the input is empty");
     return text;
 }

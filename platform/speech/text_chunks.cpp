@@ -4,11 +4,6 @@
 
 namespace speech {
 
-using text::IsBlank;
-using text::IsClauseEnd;
-using text::IsLowSurrogate;
-using text::IsSentenceEnd;
-
 namespace {
 
 // A piece shorter than this is not cut at a weaker boundary than needed.
@@ -20,11 +15,11 @@ std::size_t ChunkEnd(std::u16string_view text, std::size_t start, std::size_t ma
     const std::size_t limit = start + maxLength;
     if (text.size() <= limit) return text.size();
     // The latest boundary of the strongest kind that still leaves a piece of some length.
-    for (auto isBoundary : {IsSentenceEnd, IsClauseEnd, IsBlank}) {
+    for (int strength = 3; strength >= 1; --strength) {
         for (std::size_t end = limit; end > start + kMinChunkLength; --end)
-            if (isBoundary(text[end - 1])) return end;
+            if (text::CutStrength(text::CharacterBefore(text, end)) >= strength) return end;
     }
-    return IsLowSurrogate(text[limit]) ? limit - 1 : limit;
+    return text::IsLowSurrogate(text[limit]) ? limit - 1 : limit;
 }
 
 }  // namespace speech

@@ -1,14 +1,43 @@
 #include "platform/text/characters.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 namespace text {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000'; }
+bool IsBlank(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
-bool IsSentenceEnd(char16_t c) {
-    return c == u'.' || c == u'!' || c == u'?' || c == u'\n' || c == u'。' || c == u'！' || c == u'？' || c == u'；' ||
-           c == u';' || c == u'…';
+bool IsLineBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029'; }
+
+bool IsSentenceEnd(char32_t c) { return c == U'…' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_S_TERM); }
+
+bool IsClauseEnd(char32_t c) {
+    return !IsSentenceEnd(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_TERMINAL_PUNCTUATION);
 }
 
-bool IsClauseEnd(char16_t c) { return c == u',' || c == u'，' || c == u'、' || c == u':' || c == u'：'; }
+bool IsUnspaced(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_SUCCESS(status) && u_isalpha(static_cast<UChar32>(c)) && uscript_breaksBetweenLetters(script);
+}
+
+int CutStrength(char32_t c) {
+    if (IsSentenceEnd(c) || IsLineBreak(c)) return 3;
+    if (IsClauseEnd(c)) return 2;
+    return IsBlank(c) ? 1 : 0;
+}
+
+char32_t CharacterAt(std::u16string_view text, std::size_t at) {
+    const char16_t unit = text[at];
+    if (IsHighSurrogate(unit) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]))
+        return 0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+    return unit;
+}
+
+char32_t CharacterBefore(std::u16string_view text, std::size_t end) {
+    const char16_t unit = text[end - 1];
+    if (IsLowSurrogate(unit) && end >= 2 && IsHighSurrogate(text[end - 2])) return CharacterAt(text, end - 2);
+    return unit;
+}
 
 }  // namespace text

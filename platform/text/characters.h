@@ -1,21 +1,48 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 /**
  * What the characters of a text are to the places that cut it or read it:
- * one classification, so that every place agrees on where a sentence ends.
+ * one classification, from the Unicode properties ICU keeps, so that every
+ * place agrees on where a sentence ends and where a word may begin.
  */
 namespace text {
 
-/** A blank between words: space, tab, line breaks and the ideographic space. */
-bool IsBlank(char16_t c);
+/** A blank between words (Unicode's White_Space): spaces, tabs, line breaks, the ideographic space. */
+bool IsBlank(char32_t c);
 
-/** A mark that ends a sentence (in any of the scripts the voices read), or a line break. */
-bool IsSentenceEnd(char16_t c);
+/** A line break: line feed, carriage return, next line, line and paragraph separators. */
+bool IsLineBreak(char32_t c);
 
-/** A mark that ends a clause within a sentence: commas, the ideographic enumeration comma, colons. */
-bool IsClauseEnd(char16_t c);
+/**
+ * A mark that ends a sentence, in any script (Unicode's Sentence_Terminal:
+ * . ! ? 。 ！ ？ । ॥ ። ؟ ۔ ։ ။ ...), or an ellipsis, with which sentences
+ * trail off.
+ */
+bool IsSentenceEnd(char32_t c);
 
-/** The second half of a UTF-16 surrogate pair: no place to cut a text. */
+/** A mark that ends a clause but not a sentence (Unicode's Terminal_Punctuation otherwise): , ; : 、 ， ； ： ។ ... */
+bool IsClauseEnd(char32_t c);
+
+/**
+ * A letter of a script written without blanks between its words, where a
+ * text may be cut between any two letters: Han, kana, Thai, Lao, Khmer,
+ * Myanmar (ICU's uscript_breaksBetweenLetters).
+ */
+bool IsUnspaced(char32_t c);
+
+/** How strong a place to cut a text the place after @p c is: 3 after a sentence or a line, 2 after a clause, 1 after a
+ * blank, 0 none. */
+int CutStrength(char32_t c);
+
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+/** The character that begins at UTF-16 index @p at of @p text (a lone surrogate stands for itself). */
+char32_t CharacterAt(std::u16string_view text, std::size_t at);
+/** The character that ends just before UTF-16 index @p end of @p text. */
+char32_t CharacterBefore(std::u16string_view text, std::size_t end);
 
 }  // namespace text

@@ -1,10 +1,9 @@
 #include "worker/espeak/prepared_text.h"
 
 #include "platform/automation/utf.h"
+#include "platform/text/characters.h"
 
-namespace {
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-}  // namespace
+using text::IsLowSurrogate;
 
 PreparedText PrepareText(std::u16string_view text) {
     PreparedText prepared;

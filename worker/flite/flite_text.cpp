@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/text/characters.h"
+
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
-bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == u';' || c == u':' || c == u'\n'; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+using text::IsBlank;
+using text::IsHighSurrogate;
+using text::IsLowSurrogate;
 bool IsAsciiPunctuation(char c) {
     return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
@@ -24,14 +25,14 @@ std::vector<std::size_t> KeptUnits(std::u16string_view text) {
     return kept;
 }
 
-// Where the piece of @p kept starting at @p start ends: after the last sentence end, else the last blank, within
-// the limit.
+// Where the piece of @p kept starting at @p start ends: after the last sentence, line or clause end, else the last
+// blank, within the limit.
 std::size_t PieceEnd(std::u16string_view text, const std::vector<std::size_t>& kept, std::size_t start) {
     const std::size_t limit = start + kFlitePieceLength;
     if (limit >= kept.size()) return kept.size();
-    for (auto accept : {IsSentenceEnd, IsBlank})
+    for (const int strength : {2, 1})
         for (std::size_t i = limit; i > start + 1; --i)
-            if (accept(text[kept[i - 1]])) return i;
+            if (text::CutStrength(text::CharacterBefore(text, kept[i - 1] + 1)) >= strength) return i;
     return IsLowSurrogate(text[kept[limit]]) ? limit - 1 : limit;
 }
 
@@ -42,7 +43,7 @@ void AppendCharacter(std::u16string_view text, std::size_t i, FlitePiece& piece)
         c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
     else if (IsHighSurrogate(c) || IsLowSurrogate(c))
         c = 0xFFFD;
-    if (c == 0 || (c < 0x20 && !IsBlank(static_cast<char16_t>(c)))) c = ' ';
+    if (c == 0 || (c < 0x20 && !IsBlank(c))) c = ' ';
     char bytes[4];
     int count = 0;
     if (c < 0x80) {

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/characters.h"
+
+using namespace text;
+
+namespace {
+
+// What the places that cut text must agree on, script by script.
+TEST(CharactersTest, EachScriptsMarksAndLettersAreClassifiedAlike) {
+    struct Script {
+        const char* name;
+        std::u32string sentenceEnds, clauseEnds, unspacedLetters, spacedLetters;
+    } table[] = {
+        {"Latin", U".!?…", U",;:", U"", U"aZé"},
+        {"Chinese", U"。！？．", U"，、；：", U"字中\U00020000", U""},
+        {"Japanese", U"。", U"、", U"あアカ", U""},
+        {"Thai", U"", U"", U"กข", U""},
+        {"Lao", U"", U"", U"ກ", U""},
+        {"Khmer", U"", U"។", U"ក", U""},
+        {"Myanmar", U"၊။", U"", U"က", U""},
+        {"Korean", U"", U"", U"", U"가한"},
+        {"Devanagari", U"।॥", U"", U"", U"क"},
+        {"Arabic and Urdu", U"؟۔", U"،؛", U"", U"ع"},
+        {"Ethiopic", U"።", U"፣", U"", U"ሀ"},
+        {"Armenian", U"։", U"", U"", U"ա"},
+        {"Greek", U"", U";", U"", U"α"},
+    };
+    for (const Script& script : table) {
+        for (char32_t c : script.sentenceEnds) {
+            EXPECT_TRUE(IsSentenceEnd(c)) << script.name << " U+" << std::hex << static_cast<int>(c);
+            EXPECT_FALSE(IsClauseEnd(c)) << script.name << " U+" << std::hex << static_cast<int>(c);
+            EXPECT_EQ(CutStrength(c), 3) << script.name;
+        }
+        for (char32_t c : script.clauseEnds) {
+            EXPECT_TRUE(IsClauseEnd(c)) << script.name << " U+" << std::hex << static_cast<int>(c);
+            EXPECT_FALSE(IsSentenceEnd(c)) << script.name << " U+" << std::hex << static_cast<int>(c);
+            EXPECT_EQ(CutStrength(c), 2) << script.name;
+        }
+        for (char32_t c : script.unspacedLetters) EXPECT_TRUE(IsUnspaced(c)) << script.name;
+        for (char32_t c : script.spacedLetters) {
+            EXPECT_FALSE(IsUnspaced(c)) << script.name;
+            EXPECT_EQ(CutStrength(c), 0) << script.name;
+        }
+    }
+    for (char32_t c : {U' ', U'\t', U'\u00A0', U'\u3000'}) {
+        EXPECT_TRUE(IsBlank(c));
+        EXPECT_EQ(CutStrength(c), 1);
+    }
+    for (char32_t c : {U'\n', U'\r', U'\u2029'}) {
+        EXPECT_TRUE(IsBlank(c) && IsLineBreak(c));
+        EXPECT_EQ(CutStrength(c), 3) << "a line ends like a sentence";
+    }
+    EXPECT_FALSE(IsUnspaced(U'。')) << "punctuation is no letter";
+    EXPECT_FALSE(IsBlank(U'x') || IsBlank(U'\0'));
+}
+
+TEST(CharactersTest, CharactersBeyondTheFirstPlaneAreReadWhole) {
+    const std::u16string text = u"a\U00020000b";
+    EXPECT_EQ(CharacterAt(text, 1), U'\U00020000');
+    EXPECT_EQ(CharacterBefore(text, 3), U'\U00020000');
+    EXPECT_EQ(CharacterBefore(text, 4), U'b');
+    EXPECT_EQ(CharacterAt(u"\xD800x", 0), U'\xD800') << "a lone surrogate stands for itself";
+    EXPECT_TRUE(IsLowSurrogate(text[2]) && IsHighSurrogate(text[1]));
+}
+
+}  // namespace
