@@ -5,19 +5,9 @@
 #include <cstring>
 
 #include "cli/say_error.h"
+#include "platform/text/characters.h"
 
 namespace say {
-
-namespace {
-
-bool IsSentenceEnd(char16_t c) {
-    return c == u'.' || c == u'!' || c == u'?' || c == u'\u3002' || c == u'\uFF01' || c == u'\uFF1F' ||
-           c == u'\u2026' || c == u'\n';
-}
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\u3000'; }
-
-}  // namespace
 
 ChapterFiles::ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples)
     : plan_(plan), text_(std::move(text)), chapterSamples_(chapterSamples) {
@@ -56,8 +46,12 @@ void ChapterFiles::FinishChapter() {
 }
 
 bool ChapterFiles::BeginsSentence(std::int32_t position) const {
-    for (std::int32_t i = std::min<std::int32_t>(position, static_cast<std::int32_t>(text_.size())) - 1; i >= 0; --i)
-        if (!IsBlank(text_[i])) return IsSentenceEnd(text_[i]);
+    for (std::size_t end = std::min<std::size_t>(std::max(position, 0), text_.size()); end > 0;) {
+        const char32_t c = text::CharacterBefore(text_, end);
+        if (text::IsLineBreak(c) || text::IsSentenceEnd(c)) return true;
+        if (!text::IsBlank(c)) return false;
+        --end;
+    }
     return false;
 }
 

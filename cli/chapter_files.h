@@ -38,6 +38,8 @@ public:
 
     bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) override;
     void Skipped() override { ++skipped_; }
+    /** The speech cannot be finished: the chapter being written is not completed. */
+    void Failed(const std::string& why) override { failure_ = why; }
 
     /** Completes the last file. Throws SayError(OutputUnwritable) when a file could not be written. */
     void Finish();

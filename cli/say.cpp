@@ -73,6 +73,13 @@ speech::VoiceSettings SettingsOf(const SayOptions& options) {
     return settings;
 }
 
+// The error for speech that could not be finished: what was not spoken, and why.
+SayError Unspoken(const speech::SpeechFailure& failure, const std::u16string& text) {
+    return SayError(ExitStatus::EngineUnavailable, "characters " + std::to_string(failure.position + 1) + "-" +
+                                                       std::to_string(text.size()) +
+                                                       " of the text were not spoken: " + failure.why);
+}
+
 double Fraction(std::int32_t reached, const std::u16string& text) {
     return text.empty() ? 1.0 : static_cast<double>(reached) / static_cast<double>(text.size());
 }
@@ -85,7 +92,10 @@ void Speak(const std::u16string& text, const speech::VoiceSettings& settings, Pr
     for (;;) {
         const speech::StatusSnapshot status = player->Status();
         const double heard = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status.runningState == speech::kRunningStateDone) return progress.Close(1.0, heard);
+        if (status.runningState == speech::kRunningStateDone) {
+            if (const auto failure = player->Failed()) throw Unspoken(*failure, text);
+            return progress.Close(1.0, heard);
+        }
         progress.Show(Fraction(status.wordPosition, text), heard);
         std::this_thread::sleep_for(kLookInterval);
     }
@@ -113,6 +123,7 @@ void WriteFiles(const SayOptions& options, const std::u16string& text, const spe
         progress.Show(Fraction(files->TextReached(), text), audio());
         std::this_thread::sleep_for(kLookInterval);
     }
+    if (const auto failure = speech->Failed()) throw Unspoken(*failure, text);
     files->Finish();
     progress.Close(1.0, audio());
     if (const int skipped = files->SkippedStretches())
@@ -137,9 +148,10 @@ ExitStatus Say(const SayOptions& options) {
         if (!quiet && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
     });
     if (options.transcription) {
-        for (const std::string& line :
-             speech::Transcribe(synthesis::TheSynthesis(), text, settings, *options.transcription))
-            std::printf("%s\n", line.c_str());
+        const speech::Transcript transcript =
+            speech::Transcribe(synthesis::TheSynthesis(), text, settings, *options.transcription);
+        for (const std::string& line : transcript.lines) std::printf("%s\n", line.c_str());
+        if (transcript.failure) throw Unspoken(*transcript.failure, text);
     } else if (options.output) {
         WriteFiles(options, text, settings, progress);
     } else {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
-#include <thread>
 
 namespace worker {
 
@@ -22,6 +21,8 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 // Speech is sent in frames of about this many samples (1.5 s): each frame costs both
 // processes a system call or two. The first of a job goes at once, for the first sound.
 constexpr std::size_t kFrameSamples = 32768;
+// The longest speech of one word held back until the next begins (6 s): a longer one is sent as it comes.
+constexpr std::int64_t kLongestHeldWord = 4 * kFrameSamples;
 // How often a worker speaking a job looks for what the program has sent (a Stop).
 constexpr std::chrono::milliseconds kLookInterval{5};
 
@@ -44,25 +45,9 @@ void Send(const synthesis::Message& message) {
     SendAll(bytes);
 }
 
-// Whether @p mark is where @p word stands in @p text (the engine may mark a word in parts).
-bool MarksWord(const std::u16string& text, const synthesis::WordMark& mark, const std::u16string& word) {
-    return !word.empty() && mark.position >= 0 &&
-           text.compare(static_cast<std::size_t>(mark.position), word.size(), word) == 0;
-}
-
-std::u16string WordFromEnvironment(const char* name) {
-    const char* word = std::getenv(name);
-    std::u16string wide;
-    for (const char* c = word; c && *c; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    return wide;
-}
-
 class Worker final : public SpeechOutput {
 public:
-    explicit Worker(SynthesisEngine& engine)
-        : engine_(engine),
-          crashWord_(WordFromEnvironment("TESSAVO_WORKER_CRASH_WORD")),
-          hangWord_(WordFromEnvironment("TESSAVO_WORKER_HANG_WORD")) {}
+    Worker(SynthesisEngine& engine, BlockTap* tap) : engine_(engine), tap_(tap) {}
 
     [[noreturn]] void Run() {
         Send(synthesis::Hello{synthesis::kProtocolVersion, engine_.Problem()});
@@ -112,10 +97,9 @@ public:
             lastWordSample_ = word.sample;
             pending_.words.push_back(word);
         }
-        const bool failing = std::any_of(words.begin(), words.end(), [this](const auto& word) {
-            return MarksWord(current_.text, word, crashWord_) || MarksWord(current_.text, word, hangWord_);
-        });
-        if (failing || emitted_ == 0 || pending_.samples.size() >= kFrameSamples) Flush();
+        const bool urgent = tap_ && std::any_of(words.begin(), words.end(),
+                                                [this](const auto& word) { return tap_->Urgent(current_, word); });
+        if (urgent || emitted_ == 0 || pending_.samples.size() >= kFrameSamples) Flush();
         return true;
     }
 
@@ -156,45 +140,42 @@ private:
         }
     }
 
-    // Sends the speech gathered so far, with the words that begin in it. An engine may tell of a word
-    // before its speech: such a word waits for it, and the job's last block takes all that are left.
+    // Sends the speech gathered so far, with the words that begin in it. The job's first block goes at
+    // once, for the first sound; after it, the word being spoken goes (its mark and its speech) only once
+    // the next word has begun or the job ends, so that a worker that dies has handed on whole words, and
+    // speech can go on from the first word not heard whole. An engine may tell of a word before its
+    // speech: such a word waits for it, and the job's last block takes all that are left.
     void Flush(bool last = false) {
         const std::int64_t end = emitted_ + static_cast<std::int64_t>(pending_.samples.size());
         auto& words = pending_.words;
+        std::int64_t cut = end;
+        if (!last && emitted_ > 0) {
+            std::int64_t spoken = emitted_;  // where the word being spoken began
+            for (const synthesis::WordMark& word : words)
+                if (word.sample < end) spoken = std::max(spoken, word.sample);
+            // A word too long to hold whole goes as it comes.
+            if (end - spoken <= kLongestHeldWord) cut = spoken;
+        }
         const auto early = std::stable_partition(
-            words.begin(), words.end(), [last, end](const synthesis::WordMark& w) { return last || w.sample < end; });
+            words.begin(), words.end(), [last, cut](const synthesis::WordMark& w) { return last || w.sample < cut; });
         std::vector<synthesis::WordMark> later(early, words.end());
         words.erase(early, words.end());
-        for (synthesis::WordMark& word : words) word.sample = std::min(word.sample, end);
-        if (!pending_.samples.empty() || !words.empty()) {
-            FailOnPurpose(pending_);
+        for (synthesis::WordMark& word : words) word.sample = std::min(word.sample, cut);
+        if (cut > emitted_ || !words.empty()) {
+            std::vector<std::int16_t> held(pending_.samples.begin() + (cut - emitted_), pending_.samples.end());
+            pending_.samples.resize(static_cast<std::size_t>(cut - emitted_));
+            pending_.wordsWhole = last || emitted_ > 0;
+            if (tap_)
+                tap_->BeforeSending(current_, pending_, emitted_, [](const synthesis::Speech& part) { Send(part); });
             Send(pending_);
-            emitted_ = end;
-            pending_.samples.clear();
+            emitted_ = cut;
+            pending_.samples = std::move(held);
         }
         words = std::move(later);
     }
 
-    // The test switches: abort, or hang, where the chosen word is about to be heard.
-    void FailOnPurpose(synthesis::Speech& speech) {
-        if (crashWord_.empty() && hangWord_.empty()) return;
-        for (std::size_t i = 0; i < speech.words.size(); ++i) {
-            const bool crash = MarksWord(current_.text, speech.words[i], crashWord_);
-            if (!crash && !MarksWord(current_.text, speech.words[i], hangWord_)) continue;
-            // What comes before the word is still delivered, as a real failure in the middle of a piece would.
-            const auto before = std::clamp<std::int64_t>(speech.words[i].sample - emitted_, 0,
-                                                         static_cast<std::int64_t>(speech.samples.size()));
-            speech.samples.resize(static_cast<std::size_t>(before));
-            speech.words.resize(i);
-            Send(speech);
-            if (crash) std::abort();
-            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-        }
-    }
-
     SynthesisEngine& engine_;
-    const std::u16string crashWord_;
-    const std::u16string hangWord_;
+    BlockTap* const tap_;
     synthesis::FrameReader reader_;
     std::deque<synthesis::Synthesize> waiting_;
     synthesis::Synthesize current_;
@@ -207,12 +188,12 @@ private:
 
 }  // namespace
 
-int RunWorker(SynthesisEngine& engine, int argc, char** argv) {
+int RunWorker(SynthesisEngine& engine, int argc, char** argv, BlockTap* tap) {
     // Die with the program, also when it is killed outright; if it is gone already, go at once.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc < 2 || std::to_string(getppid()) != argv[1]) return 0;
     signal(SIGPIPE, SIG_IGN);
-    Worker(engine).Run();
+    Worker(engine, tap).Run();
 }
 
 }  // namespace worker

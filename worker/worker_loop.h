@@ -15,10 +15,6 @@
  * It dies with the program: at the end of its socket, and by
  * PR_SET_PDEATHSIG should the program die first. While it speaks a job it
  * keeps reading, so that a Stop ends the job within one block of speech.
- *
- * For tests, two environment variables make it fail on purpose at a word:
- * TESSAVO_WORKER_CRASH_WORD (it aborts when that word is about to be heard)
- * and TESSAVO_WORKER_HANG_WORD (it stops answering there, for ever).
  */
 namespace worker {
 
@@ -51,10 +47,28 @@ public:
 };
 
 /**
- * Runs the worker with @p engine until the program goes away. @p argv[1]
- * is the program's process id, which the worker checks against its parent
- * at start. Returns the process's exit code.
+ * What a test build of a worker puts between its engine and the program, to
+ * make it fail on purpose (tests/worker/fault_switches.h); the program's
+ * own workers have none.
  */
-int RunWorker(SynthesisEngine& engine, int argc, char** argv);
+class BlockTap {
+public:
+    virtual ~BlockTap() = default;
+    /** Whether @p word, just told by the engine for @p job, makes the speech gathered go at once. */
+    virtual bool Urgent(const synthesis::Synthesize& job, const synthesis::WordMark& word) = 0;
+    /**
+     * Sees @p block of @p job (its samples begin at @p firstSample of the
+     * job) before it is sent; it may @p send part of it itself and not return.
+     */
+    virtual void BeforeSending(const synthesis::Synthesize& job, const synthesis::Speech& block,
+                               std::int64_t firstSample, void (*send)(const synthesis::Speech&)) = 0;
+};
+
+/**
+ * Runs the worker with @p engine (and, in a test build, @p tap) until the
+ * program goes away. @p argv[1] is the program's process id, which the
+ * worker checks against its parent at start. Returns the process's exit code.
+ */
+int RunWorker(SynthesisEngine& engine, int argc, char** argv, BlockTap* tap = nullptr);
 
 }  // namespace worker

@@ -7,7 +7,8 @@
 
 namespace speech {
 
-FileSpeech::FileSpeech(synthesis::SynthesisService& pool, std::shared_ptr<SpeechDestination> destination, int piecesInFlight)
+FileSpeech::FileSpeech(synthesis::SynthesisService& pool, std::shared_ptr<SpeechDestination> destination,
+                       int piecesInFlight)
     : pool_(pool), destination_(std::move(destination)), piecesInFlight_(static_cast<std::size_t>(piecesInFlight)) {
     thread_ = std::thread([this] { HandOn(); });
 }
@@ -70,9 +71,26 @@ void FileSpeech::OnFinished(synthesis::JobId job) {
     changed_.notify_all();
 }
 
+void FileSpeech::OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) {
+    {
+        threads::MutexLock lock(mutex_);
+        Piece* piece = PieceOf(job);
+        if (!piece || failure_) return;
+        failure_ = SpeechFailure{piece->start + from, why};
+        failureTold_ = false;
+    }
+    changed_.notify_all();
+}
+
 bool FileSpeech::Done() const {
     threads::MutexLock lock(mutex_);
+    if (failure_) return failureTold_;
     return stopping_ || (texts_.empty() && pieces_.empty() && !handingOn_);
+}
+
+std::optional<SpeechFailure> FileSpeech::Failed() const {
+    threads::MutexLock lock(mutex_);
+    return failure_;
 }
 
 void FileSpeech::Abort() {
@@ -94,8 +112,20 @@ void FileSpeech::Stop() {
 void FileSpeech::HandOn() {
     threads::MutexLock lock(mutex_);
     for (;;) {
-        while (!stopping_ && (pieces_.empty() || (pieces_.front().blocks.empty() && !pieces_.front().finished)))
+        while (!stopping_ && !failure_ &&
+               (pieces_.empty() || (pieces_.front().blocks.empty() && !pieces_.front().finished)))
             lock.Wait(changed_);
+        if (failure_) {
+            // What was taken is not the whole: the destination is told, on this thread, and the rest let go.
+            const std::string why = failure_->why;
+            Stop();
+            lock.Unlock();
+            destination_->Failed(why);
+            lock.Lock();
+            failureTold_ = true;
+            changed_.notify_all();
+            return;
+        }
         if (stopping_) return;
         Piece& head = pieces_.front();
         if (head.firstSample < 0) head.firstSample = handedOn_;

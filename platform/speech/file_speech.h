@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/synthesis/synthesis_service.h"
 #include "platform/threads/mutex.h"
 #include "speech_destination.h"
+#include "speech_failure.h"
 #include "voice_settings.h"
 
 /**
@@ -22,7 +24,8 @@
  *
  * The supervisor's thread only files the pieces' speech away; a thread of
  * this object's own hands it on in order, so a slow destination holds up
- * nothing else. Memory stays bounded: pieces are submitted only while fewer
+ * nothing else; the destination is told everything on that thread, also
+ * that the speech failed, when a piece cannot be finished. Memory stays bounded: pieces are submitted only while fewer
  * than the limit are unfinished or not yet handed on.
  */
 namespace speech {
@@ -40,8 +43,11 @@ public:
     /** Queues @p text, to be spoken with @p settings after what is queued already. */
     void Speak(std::u16string text, const VoiceSettings& settings) EXCLUDES(mutex_);
 
-    /** Whether everything queued has been handed to the destination. */
+    /** Whether everything queued has been handed to the destination, or the speech has failed or stopped. */
     bool Done() const EXCLUDES(mutex_);
+
+    /** The failure that ended the speech, once Done; none when it did not fail. */
+    std::optional<SpeechFailure> Failed() const EXCLUDES(mutex_);
 
     /** Stops at once; nothing more reaches the destination. */
     void Abort() EXCLUDES(mutex_);
@@ -50,6 +56,7 @@ public:
                   std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
     void OnSkipped(synthesis::JobId job, std::int32_t from, std::int32_t to) override EXCLUDES(mutex_);
     void OnFinished(synthesis::JobId job) override EXCLUDES(mutex_);
+    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
 
 private:
     struct Text {
@@ -85,6 +92,8 @@ private:
     std::int64_t handedOn_ GUARDED_BY(mutex_) = 0; /**< samples given to the destination */
     bool handingOn_ GUARDED_BY(mutex_) = false;    /**< the thread has taken something it has not handed on yet */
     bool stopping_ GUARDED_BY(mutex_) = false;
+    std::optional<SpeechFailure> failure_ GUARDED_BY(mutex_);
+    bool failureTold_ GUARDED_BY(mutex_) = false; /**< the destination knows of the failure */
     std::thread thread_;
 };
 

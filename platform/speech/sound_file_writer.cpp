@@ -242,15 +242,29 @@ bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
     return true;
 }
 
+void SoundFileWriter::Failed(const std::string&) {
+    {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool SoundFileWriter::Finish() {
+    bool failed = false;
     {
         std::lock_guard lock(mutex_);
         if (finishCalled_) return false;
         finishCalled_ = true;
     }
     StopThread();  // everything queued is written first
+    {
+        std::lock_guard lock(mutex_);
+        failed = failed_;
+    }
     Impl& w = *impl_;
     if (!w.file) return false;
+    w.failed = w.failed || failed;
     if (w.resampler && !w.failed) w.Resample(nullptr, 0);
     if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
     if (sf_close(w.file) != 0) w.failed = true;

@@ -53,6 +53,8 @@ public:
     void Skipped() override { ++skipped_; }
     /** How many stretches of the text could not be spoken into the file. */
     int SkippedStretches() const { return skipped_; }
+    /** The speech for the file cannot be finished: nothing more is written, and Finish puts nothing in place. */
+    void Failed(const std::string& why) override;
 
     /** Completes the file and puts it in place: true only when all of it was written. Once only. */
     bool Finish();

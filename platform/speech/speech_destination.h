@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/synthesis/protocol.h"
@@ -20,6 +21,8 @@ public:
     virtual bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) = 0;
     /** A stretch of the text could not be spoken: it broke the engine every time. */
     virtual void Skipped() {}
+    /** The speech cannot be finished (@p why): what was taken is not the whole, and is not to be kept. */
+    virtual void Failed(const std::string& why) = 0;
 };
 
 }  // namespace speech

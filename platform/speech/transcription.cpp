@@ -15,9 +15,10 @@ namespace {
 // Gathers each piece's lines as its job ends; pieces end in any order.
 class Transcripts final : public synthesis::JobListener {
 public:
-    void Expect(synthesis::JobId job) EXCLUDES(mutex_) {
+    void Expect(synthesis::JobId job, std::int32_t start) EXCLUDES(mutex_) {
         threads::MutexLock lock(mutex_);
         lines_[job];
+        starts_[job] = start;
         ++waiting_;
     }
 
@@ -33,27 +34,42 @@ public:
         --waiting_;
         done_.notify_all();
     }
+    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_) {
+        threads::MutexLock lock(mutex_);
+        failures_[job] = {from, why};
+        --waiting_;
+        done_.notify_all();
+    }
 
-    // Every piece's lines, in the order the jobs were submitted in (their numbers grow), once all have ended.
-    std::vector<std::string> Wait() EXCLUDES(mutex_) {
+    // Every piece's lines, in the order the jobs were submitted in (their numbers grow), up to the first
+    // piece that failed, once all have ended.
+    Transcript Wait() EXCLUDES(mutex_) {
         threads::MutexLock lock(mutex_);
         while (waiting_ > 0) lock.Wait(done_);
-        std::vector<std::string> all;
-        for (auto& [job, lines] : lines_) all.insert(all.end(), lines.begin(), lines.end());
-        return all;
+        Transcript transcript;
+        for (auto& [job, lines] : lines_) {
+            if (const auto failed = failures_.find(job); failed != failures_.end()) {
+                transcript.failure = SpeechFailure{starts_[job] + failed->second.position, failed->second.why};
+                break;
+            }
+            transcript.lines.insert(transcript.lines.end(), lines.begin(), lines.end());
+        }
+        return transcript;
     }
 
 private:
     threads::Mutex mutex_;
     std::condition_variable done_;
     std::map<synthesis::JobId, std::vector<std::string>> lines_ GUARDED_BY(mutex_);
+    std::map<synthesis::JobId, std::int32_t> starts_ GUARDED_BY(mutex_);  // where each piece begins in the text
+    std::map<synthesis::JobId, SpeechFailure> failures_ GUARDED_BY(mutex_);
     int waiting_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace
 
-std::vector<std::string> Transcribe(synthesis::SynthesisService& service, const std::u16string& text,
-                                    const VoiceSettings& settings, synthesis::Transcription notation) {
+Transcript Transcribe(synthesis::SynthesisService& service, const std::u16string& text, const VoiceSettings& settings,
+                      synthesis::Transcription notation) {
     const auto transcripts = std::make_shared<Transcripts>();
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = ChunkEnd(text, start, FileSpeech::kPieceLength);
@@ -62,7 +78,7 @@ std::vector<std::string> Transcribe(synthesis::SynthesisService& service, const 
                            static_cast<std::int64_t>(start), notation};
         // A piece may end before it is expected: only the count of those still to end matters.
         const synthesis::JobId id = service.Submit(std::move(job), synthesis::Priority::Export, transcripts);
-        transcripts->Expect(id);
+        transcripts->Expect(id, static_cast<std::int32_t>(start));
         start = end;
     }
     return transcripts->Wait();

@@ -45,6 +45,7 @@ bool VoicePlayer::Speak(std::u16string text) {
     {
         threads::MutexLock lock(mutex_);
         if (aborted_) return false;
+        if (queue_.empty()) failure_.reset();  // a new reading
         queue_.push_back(utterance);
     }
     // Queued first: a device that is open now is not idle any more, so it stays open.
@@ -159,6 +160,20 @@ void VoicePlayer::OnFinished(synthesis::JobId job) {
     if (piece_->end >= piece_->utterance->text.size()) piece_->utterance->synthesisDone = true;
     piece_.reset();
     RequestSpeech();
+}
+
+void VoicePlayer::OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) {
+    threads::MutexLock lock(mutex_);
+    if (!piece_ || piece_->job != job) return;
+    failure_ = SpeechFailure{static_cast<std::int32_t>(piece_->start) + from, why};
+    piece_.reset();
+    queue_.clear();
+    idleSince_ = std::chrono::steady_clock::now();
+}
+
+std::optional<SpeechFailure> VoicePlayer::Failed() const {
+    threads::MutexLock lock(mutex_);
+    return failure_;
 }
 
 void SDLCALL VoicePlayer::Fill(void* player, Uint8* stream, int bytes) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio_output.h"
+#include "speech_failure.h"
 #include "platform/synthesis/synthesis_service.h"
 #include "platform/threads/mutex.h"
 #include "voice_settings.h"
@@ -61,6 +62,9 @@ public:
     /** Done (nothing queued or playing) or speaking (also while paused), and the word being heard. */
     StatusSnapshot Status() const EXCLUDES(mutex_);
 
+    /** Why the last reading was cut short, and where in the text it stopped; none when nothing failed. */
+    std::optional<SpeechFailure> Failed() const EXCLUDES(mutex_);
+
     /** Ends all speech at once: the synthesis in progress stops and the device closes. */
     void Abort() EXCLUDES(mutex_);
 
@@ -68,6 +72,8 @@ public:
                   std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
     void OnSkipped(synthesis::JobId, std::int32_t, std::int32_t) override {}  // the supervisor has said it
     void OnFinished(synthesis::JobId job) override EXCLUDES(mutex_);
+    /** A piece that cannot be spoken ends the reading at once: nothing queued is heard any more. */
+    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
 
 private:
     struct Utterance;
@@ -95,6 +101,7 @@ private:
     VoiceSettings settings_ GUARDED_BY(mutex_);
     std::optional<Piece> piece_ GUARDED_BY(mutex_);
     bool aborted_ GUARDED_BY(mutex_) = false;
+    std::optional<SpeechFailure> failure_ GUARDED_BY(mutex_);
     std::chrono::steady_clock::time_point idleSince_ GUARDED_BY(mutex_);  // when the queue last became empty
     std::int32_t wordPosition_ GUARDED_BY(mutex_) = 0;
     std::int32_t wordLength_ GUARDED_BY(mutex_) = 0;

@@ -3,12 +3,45 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace synthesis {
 
 namespace {
 
-enum class Type : std::uint8_t { Hello = 1, ListVoices, Voices, Synthesize, Stop, Speech, Finished, Phonemes };
+// The type byte of each message: fixed for good, whatever the order of the variant's alternatives.
+enum class Type : std::uint8_t {
+    Hello = 1,
+    ListVoices = 2,
+    Voices = 3,
+    Synthesize = 4,
+    Stop = 5,
+    Speech = 6,
+    Finished = 7,
+    Phonemes = 8,
+};
+constexpr Type kLastType = Type::Phonemes;
+
+constexpr Type TypeOf(const Hello&) { return Type::Hello; }
+constexpr Type TypeOf(const ListVoices&) { return Type::ListVoices; }
+constexpr Type TypeOf(const Voices&) { return Type::Voices; }
+constexpr Type TypeOf(const Synthesize&) { return Type::Synthesize; }
+constexpr Type TypeOf(const Stop&) { return Type::Stop; }
+constexpr Type TypeOf(const Speech&) { return Type::Speech; }
+constexpr Type TypeOf(const Finished&) { return Type::Finished; }
+constexpr Type TypeOf(const Phonemes&) { return Type::Phonemes; }
+
+// Every alternative of Message has a type of its own, and every type is one of them.
+template <std::size_t... I>
+constexpr bool TypesAreDistinct(std::index_sequence<I...>) {
+    constexpr Type types[] = {TypeOf(std::variant_alternative_t<I, Message>{})...};
+    for (std::size_t i = 0; i < sizeof...(I); ++i)
+        for (std::size_t j = i + 1; j < sizeof...(I); ++j)
+            if (types[i] == types[j]) return false;
+    return true;
+}
+static_assert(TypesAreDistinct(std::make_index_sequence<std::variant_size_v<Message>>{}));
+static_assert(static_cast<std::size_t>(kLastType) == std::variant_size_v<Message>);
 
 constexpr std::size_t kLengthBytes = 4;
 
@@ -145,6 +178,7 @@ void EncodeBody(const Speech& m, BodyWriter& w) {
         w.Put(word.length);
     }
     w.PutSamples(m.samples);
+    w.Put(static_cast<std::uint8_t>(m.wordsWhole));
 }
 void EncodeBody(const Finished& m, BodyWriter& w) {
     w.Put(m.job);
@@ -213,6 +247,9 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
             word.length = r.Get<std::int32_t>();
         }
         m.samples = r.GetSamples();
+        const auto whole = r.Get<std::uint8_t>();
+        if (whole > 1) return std::nullopt;
+        m.wordsWhole = whole == 1;
         return m;
     }
     case Type::Finished: {
@@ -239,8 +276,12 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
 
 void Encode(const Message& message, std::vector<std::uint8_t>& out) {
     BodyWriter writer(out);
-    writer.Put(static_cast<std::uint8_t>(message.index() + 1));
-    std::visit([&writer](const auto& m) { EncodeBody(m, writer); }, message);
+    std::visit(
+        [&writer](const auto& m) {
+            writer.Put(static_cast<std::uint8_t>(TypeOf(m)));
+            EncodeBody(m, writer);
+        },
+        message);
 }
 
 std::span<std::uint8_t> FrameReader::Space(std::size_t bytes) {
@@ -274,7 +315,7 @@ FrameReader::Result FrameReader::Next(Message& out) {
     const auto type = static_cast<Type>(frame[0]);
     BodyReader reader({frame + 1, length - 1});
     std::optional<Message> message;
-    if (frame[0] >= static_cast<std::uint8_t>(Type::Hello) && frame[0] <= static_cast<std::uint8_t>(Type::Phonemes))
+    if (frame[0] >= static_cast<std::uint8_t>(Type::Hello) && frame[0] <= static_cast<std::uint8_t>(kLastType))
         message = DecodeBody(type, reader);
     if (!message || !reader.AtEnd()) {
         malformed_ = true;

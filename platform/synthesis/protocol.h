@@ -96,6 +96,12 @@ struct Speech {
     std::uint32_t job = 0;
     std::vector<WordMark> words;
     std::vector<std::int16_t> samples;
+    /**
+     * Whether the words told so far have all their speech handed over: the
+     * worker holds back the speech of the word being spoken until the next
+     * begins, but for a job's first block, which goes at once.
+     */
+    bool wordsWhole = true;
 };
 
 /** Worker → program: the phonemes of a job that asked for them, a line (UTF-8) per clause. */

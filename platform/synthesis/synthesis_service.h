@@ -47,6 +47,12 @@ public:
     virtual void OnPhonemes(JobId, std::vector<std::string> /*lines*/) {}
     /** All the job's speech has been handed over (what could be spoken). Not called for a cancelled job. */
     virtual void OnFinished(JobId job) = 0;
+    /**
+     * The job cannot be finished (no worker of its engine can speak, or its
+     * voice cannot be loaded): text[from, end) was not spoken, because of
+     * @p why. Nothing more of it comes; OnFinished is not called.
+     */
+    virtual void OnFailed(JobId job, std::int32_t from, const std::string& why) = 0;
 };
 
 /** What synthesizes speech for the program. */

@@ -10,12 +10,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process/log.h"
+
 extern char** environ;
 
 namespace synthesis {
 
 namespace {
 constexpr int kWorkerSocket = 3;
+// How long a worker whose socket has closed may take to end by itself.
+constexpr int kLingerMilliseconds = 500;
 }  // namespace
 
 std::optional<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& executable, std::string& problem) {
@@ -28,9 +32,11 @@ std::optional<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& e
     posix_spawn_file_actions_init(&actions);
     // dup2 clears close-on-exec on the copy: the worker's end survives as descriptor 3.
     posix_spawn_file_actions_adddup2(&actions, sockets[1], kWorkerSocket);
+    // What a worker or its engine says on standard error (glibc's fatal
+    // messages among it) belongs in the debug log, never in the user's terminal.
+    if (!logging::Enabled()) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
     // The worker starts with default signal actions and nothing blocked, whatever this thread has.
     sigset_t none;
     sigemptyset(&none);
@@ -39,7 +45,9 @@ std::optional<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& e
     sigemptyset(&defaults);
     for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own: no terminal whose signals reach the worker, and none
+    // that glibc writes its fatal messages to instead of standard error.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const std::string program = executable.string();
     const std::string parent = std::to_string(getpid());
@@ -58,15 +66,28 @@ std::optional<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& e
     return WorkerProcess{pid, sockets[0]};
 }
 
-std::string WorkerProcess::End() {
-    if (pid > 0) kill(pid, SIGKILL);
+WorkerProcess::Ending WorkerProcess::End(bool ending) {
     if (socket >= 0) close(socket);
     socket = -1;
+    Ending ended{"gone", false};
+    if (pid <= 0) return ended;
     int status = 0;
-    std::string ended = "gone";
-    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t reaped = 0;
+    // A process whose socket has closed is on its way out: it is given a moment to go by itself.
+    for (int waited = 0; ending && reaped == 0 && waited < kLingerMilliseconds; ++waited) {
+        reaped = waitpid(pid, &status, WNOHANG);
+        if (reaped < 0 && errno == EINTR) reaped = 0;
+        if (reaped == 0) usleep(1000);
     }
-    if (pid > 0) ended = DescribeEnd(status);
+    if (reaped <= 0) {
+        kill(pid, SIGKILL);
+        ending = false;  // what ends it now is our kill
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ended.description = DescribeEnd(status);
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    ended.fromOutside = ending && (signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP);
     pid = -1;
     return ended;
 }

@@ -22,8 +22,18 @@ struct WorkerProcess {
     /** Starts @p executable; nullopt, with the reason in @p problem, when it cannot be started. */
     static std::optional<WorkerProcess> Start(const std::filesystem::path& executable, std::string& problem);
 
-    /** Kills the process at once, closes the socket and reaps the process. Describes how it ended. */
-    std::string End();
+    /** How a worker's process ended. */
+    struct Ending {
+        std::string description; /**< "exit code 3", "signal 11 (Segmentation fault)" */
+        /** Ended by a signal from outside (kill, a Ctrl+C to its group, ...), not by its own fault or by us. */
+        bool fromOutside = false;
+    };
+
+    /**
+     * Closes the socket and reaps the process: one that is @p ending already
+     * (its socket has closed) is waited for; any other is killed first.
+     */
+    Ending End(bool ending = false);
 };
 
 /** How a reaped process ended, for a note: "exit code 3", "signal 11 (Segmentation fault)". */

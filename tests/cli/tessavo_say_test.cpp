@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/worker_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -274,6 +275,59 @@ TEST_F(TessavoSayTest, WithoutItsWorkersTheEngineIsUnavailable) {
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_EQ(run.err.rfind("tessavo-say: speech synthesis unavailable", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(folder / "a.wav"));
+}
+
+// A worker that dies in the middle and cannot be replaced: the run fails
+// with one line saying what was not spoken (nothing of what the workers say
+// on standard error reaches the user), and no file is left, aloud or not.
+TEST_F(TessavoSayTest, SpeechThatCannotBeFinishedFailsWithOneLineAndNoFile) {
+    const fs::path workers = folder / "workers";
+    MakeWorkerFolderThatStartsOnce(workers, FAULTY_WORKER_DIR, "tessavo-espeak-worker");
+    const std::vector<std::string> variables{"TESSAVO_WORKER_DIR=" + workers.string(), "TESSAVO_WORKERS=1",
+                                             "TESSAVO_WORKER_CRASH_WORD=harbour"};
+    const std::string start = "tessavo-say: characters ";
+    for (const bool aloud : {false, true}) {
+        SCOPED_TRACE(aloud ? "aloud" : "to a file");
+        ResetWorkerFolder(workers);
+        std::vector<std::string> arguments{File("story.txt"), "--voice", "English (America)"};
+        if (!aloud) arguments.insert(arguments.end(), {"-o", File("a.wav")});
+        const Outcome run = Say(arguments, "", variables);
+        EXPECT_EQ(run.status, 6) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" of the text were not spoken: "), std::string::npos) << run.err;
+        const int first = std::atoi(run.err.c_str() + start.size());
+        EXPECT_GT(first, 1) << "the words before the broken one were spoken";
+        EXPECT_LE(first, 27) << "and nothing after it";
+        EXPECT_FALSE(fs::exists(folder / "a.wav"));
+    }
+}
+
+// A worker of another engine that says hello and then nothing: it is left
+// out after its time limit, with one line, and the voice asked for speaks.
+TEST_F(TessavoSayTest, AnEngineThatDoesNotAnswerIsLeftOut) {
+    const fs::path workers = folder / "workers";
+    MakeWorkerFolderWith(workers, FAULTY_WORKER_DIR, "tessavo-flite-worker", FAKE_WORKER);
+    const Outcome run = Say({File("story.txt"), "--voice", "English (America)", "-o", File("a.wav")}, "",
+                            {"TESSAVO_WORKER_DIR=" + workers.string(), "FAKE_WORKER_MODE=stall-after-hello"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "tessavo-say: speech synthesis with tessavo-flite-worker did not answer within 2 s; its voices are "
+              "left out\n");
+    EXPECT_GT(Read(folder / "a.wav").seconds, 5);
+}
+
+// A setting out of range is refused with one line, and the default used.
+TEST_F(TessavoSayTest, SettingsOutOfRangeAreRefusedWithOneLine) {
+    for (const char* value : {"abc", "0", "-5", "9999999"}) {
+        SCOPED_TRACE(value);
+        const Outcome run =
+            Say({File("story.txt"), "-o", File("a.wav")}, "", {std::string("TESSAVO_WORKER_HANG_MS=") + value});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, std::string("tessavo-say: TESSAVO_WORKER_HANG_MS=") + value +
+                               " is not a whole number from 1 to 600000; 5000 is used\n");
+        EXPECT_GT(Read(folder / "a.wav").seconds, 5);
+    }
 }
 
 TEST_F(TessavoSayTest, VoicesAreListedWithTheirCodesTheUsersFirst) {

@@ -14,7 +14,7 @@ echo "$(basename "$fuzzer"): $runs executions in ${seconds}s, $speed per second"
 if [ $status -ne 0 ]; then
   tail -n 60 "$work/fuzz.log"
   for crash in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
-    [ -e "$crash" ] && echo "keep it as a regression input: cp $crash $kept/"
+    [ -e "$crash" ] && echo "keep it as a regression input, named by what it breaks: cp $crash $kept/<what-it-breaks>"
   done
   exit 1
 fi

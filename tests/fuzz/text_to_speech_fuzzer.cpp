@@ -50,6 +50,8 @@ public:
         finished_ = true;
         done_.notify_all();
     }
+    // The workers always start here: a job that fails has been given up on.
+    void OnFailed(synthesis::JobId, std::int32_t, const std::string&) override { Check(false); }
     void WaitUntilFinished() {
         std::unique_lock lock(mutex_);
         Check(done_.wait_for(lock, kPieceLimit, [this] { return finished_; }));

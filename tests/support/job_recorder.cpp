@@ -29,11 +29,22 @@ void JobRecorder::OnFinished(synthesis::JobId) {
     finished_changed_.notify_all();
 }
 
+void JobRecorder::OnFailed(synthesis::JobId, std::int32_t from, const std::string& why) {
+    threads::MutexLock lock(mutex_);
+    failures_.emplace_back(from, why);
+    finished_changed_.notify_all();
+}
+
+std::vector<std::pair<std::int32_t, std::string>> JobRecorder::Failures() const {
+    threads::MutexLock lock(mutex_);
+    return failures_;
+}
+
 bool JobRecorder::WaitUntilFinished(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     threads::MutexLock lock(mutex_);
-    while (finished_ == 0)
-        if (!lock.WaitUntil(finished_changed_, deadline)) return finished_ > 0;
+    while (finished_ == 0 && failures_.empty())
+        if (!lock.WaitUntil(finished_changed_, deadline)) return finished_ > 0 || !failures_.empty();
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
     void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override EXCLUDES(mutex_);
     void OnPhonemes(synthesis::JobId, std::vector<std::string> lines) override EXCLUDES(mutex_);
     void OnFinished(synthesis::JobId) override EXCLUDES(mutex_);
+    void OnFailed(synthesis::JobId, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
 
-    /** Waits until a job has finished, for no longer than @p limit: false if none did. */
+    /** Waits until a job has ended (finished or failed), for no longer than @p limit: false if none did. */
     bool WaitUntilFinished(std::chrono::seconds limit = std::chrono::seconds(30)) EXCLUDES(mutex_);
 
     std::vector<std::int16_t> Speech() const EXCLUDES(mutex_);
@@ -36,6 +37,8 @@ public:
     /** The stretches [from, to) skipped because no worker could speak them. */
     std::vector<std::pair<std::int32_t, std::int32_t>> Skipped() const EXCLUDES(mutex_);
     int Finished() const EXCLUDES(mutex_);
+    /** How the jobs that failed failed: where their unspoken text begins, and why. */
+    std::vector<std::pair<std::int32_t, std::string>> Failures() const EXCLUDES(mutex_);
     /** The phonemes of jobs that asked for them, their lines in order. */
     std::vector<std::string> Phonemes() const EXCLUDES(mutex_);
 
@@ -47,5 +50,6 @@ private:
     std::vector<std::int64_t> samples_before_words_ GUARDED_BY(mutex_);
     std::vector<std::pair<std::int32_t, std::int32_t>> skipped_ GUARDED_BY(mutex_);
     std::vector<std::string> phonemes_ GUARDED_BY(mutex_);
+    std::vector<std::pair<std::int32_t, std::string>> failures_ GUARDED_BY(mutex_);
     int finished_ GUARDED_BY(mutex_) = 0;
 };

@@ -1,6 +1,7 @@
 // The export command with the real speech service: "成功" only for a file that
-// was written, and a second line for one that lacks what broke the engine
-// (run with the worker aborting at the word "zebra").
+// was written, a second line for one that lacks what broke the engine (run
+// with the worker aborting at the word "zebra"), and the failure message for
+// one that could not be finished.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,11 +11,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/the_engine.h"
 #include "platform/platform.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/window_loader.h"
+#include "tests/support/worker_folder.h"
 
 namespace {
 
@@ -68,6 +73,40 @@ TEST_F(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) 
     QTimer::singleShot(30, [&] { seen << window->windowTitle(); });
     QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
     EXPECT_EQ(seen, QStringList{"正在转换 请稍等！"}) << "the timer was handled during the export";
+}
+
+// The speech service of this process (there is one per process) with
+// espeak-ng's worker dying at "zebra" and starting no more after its first
+// start: run by CTest on its own.
+class FailingExportTest : public ExportCommandTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("TESSAVO_WORKERS_START_ONCE")) GTEST_SKIP() << "needs a process of its own";
+        MakeWorkerFolderThatStartsOnce(workers, std::getenv("TESSAVO_WORKER_DIR"), "tessavo-espeak-worker");
+        setenv("TESSAVO_WORKER_DIR", workers.c_str(), 1);
+        setenv("TESSAVO_WORKERS", "1", 1);
+        ExportCommandTest::SetUp();
+    }
+
+    const std::filesystem::path workers = folder.filePath("workers").toStdString();
+};
+
+// The export ends with the failure message, and the file that was there stays as it was.
+TEST_F(FailingExportTest, AnExportThatCannotBeFinishedFailsAndReplacesNothing) {
+    const QString wave = folder.filePath("speech.wav");
+    QFile old(wave);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's earlier file");
+    old.close();
+    QStringList messages;
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
+    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
+    window->编辑框1->setPlainText("Written to a zebra file.");
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith("导出失败：" + wave)) << messages.front().toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the user's earlier file");
 }
 
 }  // namespace

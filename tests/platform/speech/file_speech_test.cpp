@@ -22,7 +22,12 @@ public:
         samples_ += static_cast<std::int64_t>(samples.size());
         return true;
     }
+    void Failed(const std::string& why) override {
+        std::lock_guard lock(mutex_);
+        failure_ = why;
+    }
     std::vector<synthesis::WordMark> marks_;
+    std::string failure_;
     std::int64_t samples_ = 0;
     std::mutex mutex_;
 };

@@ -5,6 +5,7 @@
 //   version    a Hello of a protocol version nobody speaks
 //   silent     says nothing, for ever
 //   exit       ends at once
+//   stall-after-hello  a good hello, then nothing, for ever
 //   bad-speech a good start and voice list, then a Speech frame whose word count runs past its end
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ int main() {
     }
     if (mode == "version") Send(synthesis::Hello{99, ""});
     if (mode == "exit") return 3;
+    if (mode == "stall-after-hello") {
+        Send(synthesis::Hello{});
+        Idle();
+    }
     if (mode == "bad-speech") {
         Send(synthesis::Hello{});
         for (;;) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -21,10 +22,10 @@ WorkerPool::Options Options(const char* executable = ESPEAK_WORKER, int workers 
     WorkerPool::Options options;
     options.executable = executable;
     options.workers = workers;
-    options.hangAfter = 300ms;
-    options.stopWithin = 300ms;
-    options.helloWithin = 500ms;
-    options.idleExit = 10s;
+    options.limits.silence = 300ms;
+    options.limits.stop = 300ms;
+    options.limits.hello = 500ms;
+    options.limits.idleExit = 10s;
     return options;
 }
 
@@ -62,7 +63,8 @@ TEST(WorkerPoolTest, AJobsWordsAndSpeechComeInOrderAndItEnds) {
 }
 
 // A worker that dies or hangs at one word: every other word is spoken, in
-// order and once, that word alone is skipped, and the pool is whole again.
+// order, that word alone is skipped, and the pool is whole again. The word
+// whose sound the death cut off may be heard twice, never lost.
 TEST(WorkerPoolTest, OnlyTheWordThatBreaksTheEngineIsLost) {
     const std::u16string text = u"alpha bravo charlie delta echo foxtrot golf hotel";
     const std::int32_t delta = static_cast<std::int32_t>(text.find(u"delta"));
@@ -71,10 +73,15 @@ TEST(WorkerPoolTest, OnlyTheWordThatBreaksTheEngineIsLost) {
     for (const char* fault : {"TESSAVO_WORKER_CRASH_WORD", "TESSAVO_WORKER_HANG_WORD"}) {
         SCOPED_TRACE(fault);
         setenv(fault, "delta", 1);
-        WorkerPool pool(Options());
+        WorkerPool pool(Options(FAULTY_ESPEAK_WORKER));
         const auto recorder = Speak(pool, text);
         unsetenv(fault);
-        EXPECT_EQ(recorder->Positions(), expected) << "nothing twice, nothing else missing";
+        std::vector<std::int32_t> told = recorder->Positions();
+        const auto repeats = std::ranges::unique(told);
+        EXPECT_LE(repeats.size(), 1u) << "one word at most is heard twice, right after itself";
+        told.erase(repeats.begin(), repeats.end());
+        EXPECT_EQ(told, expected) << "nothing missing but the word that breaks the engine";
+        EXPECT_TRUE(recorder->Failures().empty());
         ASSERT_EQ(recorder->Skipped().size(), 1u);
         const auto [from, to] = recorder->Skipped().front();
         EXPECT_EQ(from, delta);
@@ -83,6 +90,30 @@ TEST(WorkerPoolTest, OnlyTheWordThatBreaksTheEngineIsLost) {
         EXPECT_FALSE(pool.WorkerIds().empty()) << "the pool is whole again";
         EXPECT_EQ(Speak(pool, u"echo")->Positions(), std::vector<std::int32_t>{0});
     }
+}
+
+// Workers killed from outside in the middle of a job: speech goes on from
+// the start of the word cut off, every word is heard, none is skipped.
+TEST(WorkerPoolTest, WorkersKilledFromOutsideLoseNoWord) {
+    std::u16string text;
+    while (text.size() < 3000) text += u"The ship left the harbour at dawn, and nobody knew where it was going. ";
+    WorkerPool pool(Options(ESPEAK_WORKER, 1));
+    const std::int64_t clean = Speak(pool, text)->Samples();
+    auto recorder = std::make_shared<JobRecorder>();
+    pool.Submit({VoiceOf(pool), 175, 100, text}, Priority::Export, recorder);
+    constexpr int kKills = 10;
+    for (int kill = 1; kill <= kKills; ++kill) {
+        while (recorder->Samples() <= clean * kill / (kKills + 1) && recorder->Finished() == 0)
+            std::this_thread::sleep_for(1ms);
+        for (const pid_t worker : pool.WorkerIds()) ::kill(worker, SIGKILL);
+    }
+    ASSERT_TRUE(recorder->WaitUntilFinished());
+    EXPECT_EQ(recorder->Finished(), 1);
+    EXPECT_TRUE(recorder->Skipped().empty());
+    std::vector<std::int32_t> told = recorder->Positions();
+    told.erase(std::ranges::unique(told).begin(), told.end());
+    EXPECT_EQ(told, WordStarts(text)) << "every word, in order";
+    EXPECT_NEAR(static_cast<double>(recorder->Samples()), static_cast<double>(clean), 0.005 * clean);
 }
 
 TEST(WorkerPoolTest, ACancelledJobEndsAndFreesItsWorker) {
@@ -99,7 +130,8 @@ TEST(WorkerPoolTest, ACancelledJobEndsAndFreesItsWorker) {
 }
 
 // A worker that breaks the protocol is handled like one that died: it never
-// brings the program down, and nothing waits for it for ever.
+// brings the program down, nothing waits for it for ever, and a job that no
+// worker can take fails rather than ending as if spoken.
 TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
     for (const char* mode : {"garbage", "huge", "truncated", "version", "silent", "exit"}) {
         SCOPED_TRACE(mode);
@@ -110,6 +142,15 @@ TEST(WorkerPoolTest, AWorkerThatBreaksTheProtocolIsTreatedAsDead) {
         pool.Submit({"fake", 175, 100, u"text"}, Priority::Speech, recorder);
         EXPECT_TRUE(recorder->WaitUntilFinished(10s)) << "the job ends all the same";
         EXPECT_EQ(recorder->Samples(), 0);
+        // Whether a worker that dies holding the job is taken to be broken by the text (and the
+        // text is skipped) or to be no engine at all (and the job fails) depends on when the job
+        // reached it; never does the job end as if it had been spoken.
+        if (recorder->Finished() == 1) {
+            EXPECT_EQ(recorder->Skipped(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 4}}));
+        } else {
+            ASSERT_EQ(recorder->Failures().size(), 1u);
+            EXPECT_EQ(recorder->Failures().front().first, 0) << "none of the text was spoken";
+        }
     }
     setenv("FAKE_WORKER_MODE", "bad-speech", 1);
     WorkerPool pool(Options(FAKE_WORKER));
