@@ -56,7 +56,7 @@ private:
     const SDL_AudioCallback fill_;
     void* const userdata_;
     const std::function<bool()> idle_;
-    threads::Mutex mutex_;
+    threads::Mutex mutex_{threads::LockRank::AudioDevice};
     SDL_AudioDeviceID id_ GUARDED_BY(mutex_) = 0;
     bool held_ GUARDED_BY(mutex_) = false;
 };

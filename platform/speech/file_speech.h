@@ -85,7 +85,7 @@ private:
     synthesis::SynthesisService& pool_;
     const std::shared_ptr<SpeechDestination> destination_;
     const std::size_t piecesInFlight_;
-    mutable threads::Mutex mutex_;
+    mutable threads::Mutex mutex_{threads::LockRank::Speech};
     std::condition_variable changed_;
     std::deque<Text> texts_ GUARDED_BY(mutex_);    /**< the front one is being cut into pieces */
     std::deque<Piece> pieces_ GUARDED_BY(mutex_);  /**< in order; the front one is being handed on */

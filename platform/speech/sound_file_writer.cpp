@@ -170,7 +170,7 @@ SoundFileWriter::~SoundFileWriter() { StopThread(); }
 
 void SoundFileWriter::StopThread() {
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         closing_ = true;
     }
     changed_.notify_all();
@@ -178,22 +178,22 @@ void SoundFileWriter::StopThread() {
 }
 
 void SoundFileWriter::Drain() {
-    std::unique_lock lock(mutex_);
+    threads::MutexLock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return closing_ || !pending_.empty(); });
+        while (!closing_ && pending_.empty()) lock.Wait(changed_);
         if (pending_.empty()) return;  // closing, with everything written
         std::vector<std::int16_t> block = std::move(pending_.front());
         pending_.pop_front();
         pendingSamples_ -= block.size();
         const bool skip = failed_;
-        lock.unlock();
+        lock.Unlock();
         changed_.notify_all();  // room for another block
         Impl& w = *impl_;
         // Resampled in slices, so that the resampler's buffers stay small whatever the size of the block.
         const std::size_t slice = w.resampler ? kSliceSamples : block.size();
         for (std::size_t at = 0; !skip && at < block.size(); at += slice)
             w.Write({block.data() + at, std::min(slice, block.size() - at)});
-        lock.lock();
+        lock.Lock();
         failed_ = failed_ || w.failed;
     }
 }
@@ -230,21 +230,20 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::
 }
 
 bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this, &samples] {
-        return pendingSamples_ == 0 || pendingSamples_ + samples.size() <= kMaxPendingSamples || failed_ || closing_;
-    });
+    threads::MutexLock lock(mutex_);
+    while (pendingSamples_ != 0 && pendingSamples_ + samples.size() > kMaxPendingSamples && !failed_ && !closing_)
+        lock.Wait(changed_);
     if (failed_ || closing_) return false;
     pendingSamples_ += samples.size();
     pending_.push_back(std::move(samples));
-    lock.unlock();
+    lock.Unlock();
     changed_.notify_all();
     return true;
 }
 
 void SoundFileWriter::Failed(const std::string&) {
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         failed_ = true;
     }
     changed_.notify_all();
@@ -253,13 +252,13 @@ void SoundFileWriter::Failed(const std::string&) {
 bool SoundFileWriter::Finish() {
     bool failed = false;
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         if (finishCalled_) return false;
         finishCalled_ = true;
     }
     StopThread();  // everything queued is written first
     {
-        std::lock_guard lock(mutex_);
+        threads::MutexLock lock(mutex_);
         failed = failed_;
     }
     Impl& w = *impl_;

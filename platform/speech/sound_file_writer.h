@@ -6,11 +6,11 @@
 #include <memory>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
 #include <span>
 
+#include "platform/threads/mutex.h"
 #include "speech_destination.h"
 #include "wave_format.h"
 
@@ -43,7 +43,7 @@ public:
     ~SoundFileWriter() override;
 
     /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
-    bool Write(std::vector<std::int16_t> samples);
+    bool Write(std::vector<std::int16_t> samples) EXCLUDES(mutex_);
 
     /** Write, for a voice speaking into the file; the words are of no use to a sound file. */
     bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark>) override {
@@ -54,24 +54,24 @@ public:
     /** How many stretches of the text could not be spoken into the file. */
     int SkippedStretches() const { return skipped_; }
     /** The speech for the file cannot be finished: nothing more is written, and Finish puts nothing in place. */
-    void Failed(const std::string& why) override;
+    void Failed(const std::string& why) override EXCLUDES(mutex_);
 
     /** Completes the file and puts it in place: true only when all of it was written. Once only. */
-    bool Finish();
+    bool Finish() EXCLUDES(mutex_);
 
 private:
     struct Impl;
     explicit SoundFileWriter(std::unique_ptr<Impl> impl);
-    void Drain();  // the writer thread
-    void StopThread();
+    void Drain() EXCLUDES(mutex_);  // the writer thread
+    void StopThread() EXCLUDES(mutex_);
 
-    std::mutex mutex_;
+    threads::Mutex mutex_{threads::LockRank::SoundFile};
     std::condition_variable changed_;
-    std::deque<std::vector<std::int16_t>> pending_;
-    std::size_t pendingSamples_ = 0;
-    bool closing_ = false;
-    bool failed_ = false;
-    bool finishCalled_ = false;
+    std::deque<std::vector<std::int16_t>> pending_ GUARDED_BY(mutex_);
+    std::size_t pendingSamples_ GUARDED_BY(mutex_) = 0;
+    bool closing_ GUARDED_BY(mutex_) = false;
+    bool failed_ GUARDED_BY(mutex_) = false;
+    bool finishCalled_ GUARDED_BY(mutex_) = false;
     std::atomic<int> skipped_{0};
     std::thread thread_;
     std::unique_ptr<Impl> impl_;  // the writer thread's while it runs

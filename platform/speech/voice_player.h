@@ -96,7 +96,7 @@ private:
     bool DeviceIdle() const EXCLUDES(mutex_);
 
     synthesis::SynthesisService& pool_;
-    mutable threads::Mutex mutex_;
+    mutable threads::Mutex mutex_{threads::LockRank::Speech};
     std::deque<std::shared_ptr<Utterance>> queue_ GUARDED_BY(mutex_);
     VoiceSettings settings_ GUARDED_BY(mutex_);
     std::optional<Piece> piece_ GUARDED_BY(mutex_);

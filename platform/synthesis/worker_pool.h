@@ -98,7 +98,7 @@ private:
     void Skipped() override EXCLUDES(mutex_);
 
     const Options options_;
-    mutable threads::Mutex mutex_;
+    mutable threads::Mutex mutex_{threads::LockRank::Pool};
     std::condition_variable voicesKnown_;
     std::deque<Request> requests_ GUARDED_BY(mutex_);
     std::optional<std::vector<VoiceInfo>> voices_ GUARDED_BY(mutex_);
