@@ -30,22 +30,22 @@ const std::int32_t kAfter = static_cast<std::int32_t>(kText.find(u"five"));
 // Notes when the speech before the broken word last came, and when the word after it first did.
 class Stopwatch final : public synthesis::JobListener {
 public:
-    void OnSpeech(synthesis::JobId, std::vector<std::int16_t>, std::span<const synthesis::WordMark> words) override {
+    void OnSpeech(synthesis::JobId, std::vector<std::int16_t>, std::span<const synthesis::JobMark> words) override {
         std::lock_guard lock(mutex_);
-        const bool after = std::any_of(words.begin(), words.end(), [](auto& w) { return w.position >= kAfter; });
+        const bool after = std::any_of(words.begin(), words.end(), [](auto& w) { return w.position.At() >= kAfter; });
         if (resumed_) return;
         if (after) resumed_ = Clock::now();
         // Attempts after the fault deliver a little leading silence but no words.
         else if (!words.empty())
             lastBefore_ = Clock::now();
     }
-    void OnSkipped(synthesis::JobId, std::int32_t, std::int32_t) override {}
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition, synthesis::JobPosition) override {}
     void OnFinished(synthesis::JobId) override {
         std::lock_guard lock(mutex_);
         finished_ = true;
         done_.notify_all();
     }
-    void OnFailed(synthesis::JobId, std::int32_t, const std::string& why) override {
+    void OnFailed(synthesis::JobId, synthesis::JobPosition, const std::string& why) override {
         std::fprintf(stderr, "fault_bench: the job failed: %s\n", why.c_str());
         std::exit(2);
     }
@@ -68,20 +68,20 @@ private:
 // Counts the speech of one job, and tells when it has ended.
 class Tally final : public synthesis::JobListener {
 public:
-    void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples, std::span<const synthesis::WordMark>) override {
+    void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples, std::span<const synthesis::JobMark>) override {
         std::lock_guard lock(mutex_);
         samples_ += static_cast<std::int64_t>(samples.size());
         changed_.notify_all();
     }
-    void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override {
-        std::fprintf(stderr, "fault_bench: characters %d-%d skipped\n", from, to);
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition from, synthesis::JobPosition to) override {
+        std::fprintf(stderr, "fault_bench: characters %d-%d skipped\n", from.At(), to.At());
     }
     void OnFinished(synthesis::JobId) override {
         std::lock_guard lock(mutex_);
         finished_ = true;
         changed_.notify_all();
     }
-    void OnFailed(synthesis::JobId, std::int32_t, const std::string& why) override {
+    void OnFailed(synthesis::JobId, synthesis::JobPosition, const std::string& why) override {
         std::fprintf(stderr, "fault_bench: the job failed: %s\n", why.c_str());
         std::exit(2);
     }

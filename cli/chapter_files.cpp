@@ -45,8 +45,8 @@ void ChapterFiles::FinishChapter() {
     writer_.reset();
 }
 
-bool ChapterFiles::BeginsSentence(std::int32_t position) const {
-    for (std::size_t end = std::min<std::size_t>(std::max(position, 0), text_.size()); end > 0;) {
+bool ChapterFiles::BeginsSentence(speech::TextPosition position) const {
+    for (std::size_t end = std::min<std::size_t>(std::max(position.At(), 0), text_.size()); end > 0;) {
         const char32_t c = text::CharacterBefore(text_, end);
         if (text::IsLineBreak(c) || text::IsSentenceEnd(c)) return true;
         if (!text::IsBlank(c)) return false;
@@ -55,15 +55,15 @@ bool ChapterFiles::BeginsSentence(std::int32_t position) const {
     return false;
 }
 
-bool ChapterFiles::CutsAt(const synthesis::WordMark& word) const {
+bool ChapterFiles::CutsAt(const speech::TextMark& word) const {
     const std::int64_t length = word.sample - chapterStart_;
     if (length < *chapterSamples_) return false;
     return BeginsSentence(word.position) || length >= *chapterSamples_ * 3 / 2;
 }
 
-bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) {
+bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) {
     if (failure_) return false;
-    for (const auto& word : words) reached_ = std::max<std::int32_t>(reached_, word.position + word.length);
+    for (const auto& word : words) reached_ = std::max<std::int32_t>(reached_, word.End().At());
     const std::int64_t first = taken_;
     taken_ = first + static_cast<std::int64_t>(samples.size());
     try {
@@ -72,7 +72,7 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const synth
             words_.insert(words_.end(), words.begin(), words.end());
             std::size_t at = 0;
             while (!words_.empty() && words_.front().sample < taken_) {
-                const synthesis::WordMark word = words_.front();
+                const speech::TextMark word = words_.front();
                 words_.pop_front();
                 if (!CutsAt(word)) continue;
                 const auto cut = static_cast<std::size_t>(std::max<std::int64_t>(word.sample - first, at));

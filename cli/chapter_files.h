@@ -36,7 +36,7 @@ public:
      */
     ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples);
 
-    bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) override;
+    bool Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) override;
     void Skipped() override { ++skipped_; }
     /** The speech cannot be finished: the chapter being written is not completed. */
     void Failed(const std::string& why) override { failure_ = why; }
@@ -57,8 +57,8 @@ private:
     void StartChapter();
     void FinishChapter();
     /** Whether a chapter may end where @p word begins. */
-    bool CutsAt(const synthesis::WordMark& word) const;
-    bool BeginsSentence(std::int32_t position) const;
+    bool CutsAt(const speech::TextMark& word) const;
+    bool BeginsSentence(speech::TextPosition position) const;
 
     const OutputPlan plan_;
     const std::u16string text_;
@@ -67,7 +67,7 @@ private:
     std::filesystem::path writing_;
     int chapter_ = 0;
     std::int64_t chapterStart_ = 0;
-    std::deque<synthesis::WordMark> words_;  // words that begin in speech not taken yet
+    std::deque<speech::TextMark> words_;  // words that begin in speech not taken yet
     std::vector<std::filesystem::path> written_;
     std::optional<std::string> failure_;
     std::atomic<std::int64_t> taken_{0};

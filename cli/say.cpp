@@ -75,7 +75,7 @@ speech::VoiceSettings SettingsOf(const SayOptions& options) {
 
 // The error for speech that could not be finished: what was not spoken, and why.
 SayError Unspoken(const speech::SpeechFailure& failure, const std::u16string& text) {
-    return SayError(ExitStatus::EngineUnavailable, "characters " + std::to_string(failure.position + 1) + "-" +
+    return SayError(ExitStatus::EngineUnavailable, "characters " + std::to_string(failure.position.At() + 1) + "-" +
                                                        std::to_string(text.size()) +
                                                        " of the text were not spoken: " + failure.why);
 }

@@ -35,7 +35,7 @@ void FileSpeech::SubmitPieces() {
                            Amplitude(text.settings.volume), text.text.substr(start, end - start),
                            static_cast<std::int64_t>(start)};
         Piece piece;
-        piece.start = static_cast<std::int32_t>(start);
+        piece.placement = {TextPosition(static_cast<std::int32_t>(start))};
         piece.job = pool_.Submit(std::move(job), synthesis::Priority::Export, weak_from_this());
         pieces_.push_back(std::move(piece));
         if (end >= text.text.size()) texts_.pop_front();
@@ -48,7 +48,7 @@ FileSpeech::Piece* FileSpeech::PieceOf(synthesis::JobId job) {
 }
 
 void FileSpeech::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
-                          std::span<const synthesis::WordMark> words) {
+                          std::span<const synthesis::JobMark> words) {
     threads::MutexLock lock(mutex_);
     Piece* piece = PieceOf(job);
     if (!piece) return;
@@ -58,7 +58,7 @@ void FileSpeech::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> sample
     if (piece == &pieces_.front()) changed_.notify_all();
 }
 
-void FileSpeech::OnSkipped(synthesis::JobId job, std::int32_t, std::int32_t) {
+void FileSpeech::OnSkipped(synthesis::JobId job, synthesis::JobPosition, synthesis::JobPosition) {
     threads::MutexLock lock(mutex_);
     if (Piece* piece = PieceOf(job)) ++piece->skipped;
 }
@@ -71,12 +71,12 @@ void FileSpeech::OnFinished(synthesis::JobId job) {
     changed_.notify_all();
 }
 
-void FileSpeech::OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) {
+void FileSpeech::OnFailed(synthesis::JobId job, synthesis::JobPosition from, const std::string& why) {
     {
         threads::MutexLock lock(mutex_);
         Piece* piece = PieceOf(job);
         if (!piece || failure_) return;
-        failure_ = SpeechFailure{piece->start + from, why};
+        failure_ = SpeechFailure{piece->placement.Outward(from), why};
         failureTold_ = false;
     }
     changed_.notify_all();
@@ -130,12 +130,14 @@ void FileSpeech::HandOn() {
         Piece& head = pieces_.front();
         if (head.firstSample < 0) head.firstSample = handedOn_;
         // Word marks count samples from the start of the file's speech, and places in the whole text.
-        std::vector<synthesis::WordMark> words = std::move(head.words);
-        head.words.clear();
-        for (synthesis::WordMark& word : words) {
-            word.sample += head.firstSample;
-            word.position += head.start;
+        std::vector<TextMark> words;
+        words.reserve(head.words.size());
+        for (const synthesis::JobMark& word : head.words) {
+            TextMark moved = word.Outward(head.placement);
+            moved.sample += head.firstSample;
+            words.push_back(moved);
         }
+        head.words.clear();
         std::vector<std::int16_t> samples;
         if (!head.blocks.empty()) {
             samples = std::move(head.blocks.front());

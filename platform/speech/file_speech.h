@@ -53,10 +53,11 @@ public:
     void Abort() EXCLUDES(mutex_);
 
     void OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
-                  std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
-    void OnSkipped(synthesis::JobId job, std::int32_t from, std::int32_t to) override EXCLUDES(mutex_);
+                  std::span<const synthesis::JobMark> words) override EXCLUDES(mutex_);
+    void OnSkipped(synthesis::JobId job, synthesis::JobPosition from, synthesis::JobPosition to) override
+        EXCLUDES(mutex_);
     void OnFinished(synthesis::JobId job) override EXCLUDES(mutex_);
-    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
+    void OnFailed(synthesis::JobId job, synthesis::JobPosition from, const std::string& why) override EXCLUDES(mutex_);
 
 private:
     struct Text {
@@ -66,9 +67,9 @@ private:
     };
     struct Piece {
         synthesis::JobId job = 0;
-        std::int32_t start = 0;                       /**< its place in its text */
+        PiecePlacement placement;                     /**< its place in its text */
         std::deque<std::vector<std::int16_t>> blocks; /**< speech not yet handed on, as it came */
-        std::vector<synthesis::WordMark> words;
+        std::vector<synthesis::JobMark> words;
         std::int64_t firstSample = -1; /**< the file's samples before it, once it is being handed on */
         int skipped = 0;
         bool finished = false;

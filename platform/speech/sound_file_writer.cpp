@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/synthesis/protocol.h"
 #include "platform/process/termination.h"
 
 namespace speech {

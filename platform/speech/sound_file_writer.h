@@ -46,7 +46,7 @@ public:
     bool Write(std::vector<std::int16_t> samples) EXCLUDES(mutex_);
 
     /** Write, for a voice speaking into the file; the words are of no use to a sound file. */
-    bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark>) override {
+    bool Take(std::vector<std::int16_t> samples, std::span<const TextMark>) override {
         return Write(std::move(samples));
     }
     /** Counts a stretch of the text that could not be spoken into the file. */

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/synthesis/protocol.h"
+#include "platform/speech/text_marks.h"
 
 namespace speech {
 
@@ -16,9 +16,9 @@ public:
     /**
      * The next samples (22050 Hz, 16-bit, mono), handed over, and the words
      * that begin among them (samples counted from the start of the file's
-     * speech, positions within the text being spoken). False: it takes no more.
+     * speech). False: it takes no more.
      */
-    virtual bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) = 0;
+    virtual bool Take(std::vector<std::int16_t> samples, std::span<const TextMark> words) = 0;
     /** A stretch of the text could not be spoken: it broke the engine every time. */
     virtual void Skipped() {}
     /** The speech cannot be finished (@p why): what was taken is not the whole, and is not to be kept. */

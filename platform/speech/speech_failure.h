@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/speech/text_marks.h"
+
 namespace speech {
 
 /** Why speech could not be finished, and where in its text it stopped. */
 struct SpeechFailure {
-    std::int32_t position; /**< the first character of the text not spoken */
+    TextPosition position; /**< the first character of the text not spoken */
     std::string why;
 };
 

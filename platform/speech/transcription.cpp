@@ -15,15 +15,15 @@ namespace {
 // Gathers each piece's lines as its job ends; pieces end in any order.
 class Transcripts final : public synthesis::JobListener {
 public:
-    void Expect(synthesis::JobId job, std::int32_t start) EXCLUDES(mutex_) {
+    void Expect(synthesis::JobId job, PiecePlacement placement) EXCLUDES(mutex_) {
         threads::MutexLock lock(mutex_);
         lines_[job];
-        starts_[job] = start;
+        starts_[job] = placement;
         ++waiting_;
     }
 
-    void OnSpeech(synthesis::JobId, std::vector<std::int16_t>, std::span<const synthesis::WordMark>) override {}
-    void OnSkipped(synthesis::JobId, std::int32_t, std::int32_t) override {}
+    void OnSpeech(synthesis::JobId, std::vector<std::int16_t>, std::span<const synthesis::JobMark>) override {}
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition, synthesis::JobPosition) override {}
     void OnPhonemes(synthesis::JobId job, std::vector<std::string> lines) override EXCLUDES(mutex_) {
         threads::MutexLock lock(mutex_);
         auto& kept = lines_[job];
@@ -34,7 +34,7 @@ public:
         --waiting_;
         done_.notify_all();
     }
-    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_) {
+    void OnFailed(synthesis::JobId job, synthesis::JobPosition from, const std::string& why) override EXCLUDES(mutex_) {
         threads::MutexLock lock(mutex_);
         failures_[job] = {from, why};
         --waiting_;
@@ -49,7 +49,7 @@ public:
         Transcript transcript;
         for (auto& [job, lines] : lines_) {
             if (const auto failed = failures_.find(job); failed != failures_.end()) {
-                transcript.failure = SpeechFailure{starts_[job] + failed->second.position, failed->second.why};
+                transcript.failure = SpeechFailure{starts_[job].Outward(failed->second.from), failed->second.why};
                 break;
             }
             transcript.lines.insert(transcript.lines.end(), lines.begin(), lines.end());
@@ -61,8 +61,12 @@ private:
     threads::Mutex mutex_;
     std::condition_variable done_;
     std::map<synthesis::JobId, std::vector<std::string>> lines_ GUARDED_BY(mutex_);
-    std::map<synthesis::JobId, std::int32_t> starts_ GUARDED_BY(mutex_);  // where each piece begins in the text
-    std::map<synthesis::JobId, SpeechFailure> failures_ GUARDED_BY(mutex_);
+    std::map<synthesis::JobId, PiecePlacement> starts_ GUARDED_BY(mutex_);  // where each piece begins in the text
+    struct Failure {
+        synthesis::JobPosition from;
+        std::string why;
+    };
+    std::map<synthesis::JobId, Failure> failures_ GUARDED_BY(mutex_);
     int waiting_ GUARDED_BY(mutex_) = 0;
 };
 
@@ -78,7 +82,7 @@ Transcript Transcribe(synthesis::SynthesisService& service, const std::u16string
                            static_cast<std::int64_t>(start), notation};
         // A piece may end before it is expected: only the count of those still to end matters.
         const synthesis::JobId id = service.Submit(std::move(job), synthesis::Priority::Export, transcripts);
-        transcripts->Expect(id, static_cast<std::int32_t>(start));
+        transcripts->Expect(id, {TextPosition(static_cast<std::int32_t>(start))});
         start = end;
     }
     return transcripts->Wait();

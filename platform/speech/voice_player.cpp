@@ -27,9 +27,9 @@ struct VoicePlayer::Utterance {
     std::int32_t heardPosition = 0;     // where the word last heard starts
     std::vector<std::int16_t> samples;  // synthesized, not yet played: samples[readPosition...]
     std::size_t readPosition = 0;
-    std::int64_t synthesized = 0;           // samples synthesized since the start of the text
-    std::int64_t played = 0;                // samples handed to the device since the start
-    std::deque<synthesis::WordMark> words;  // words not yet heard, their samples counted from the start
+    std::int64_t synthesized = 0;  // samples synthesized since the start of the text
+    std::int64_t played = 0;       // samples handed to the device since the start
+    std::deque<TextMark> words;    // words not yet heard, their samples counted from the start
     bool synthesisDone = false;
 };
 
@@ -141,16 +141,16 @@ void VoicePlayer::RequestSpeech() {
 }
 
 void VoicePlayer::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
-                           std::span<const synthesis::WordMark> words) {
+                           std::span<const synthesis::JobMark> words) {
     threads::MutexLock lock(mutex_);
     if (!piece_ || piece_->job != job) return;  // a piece given up meanwhile
     Utterance& utterance = *piece_->utterance;
     utterance.samples.insert(utterance.samples.end(), samples.begin(), samples.end());
     utterance.synthesized += static_cast<std::int64_t>(samples.size());
-    for (synthesis::WordMark word : words) {
-        word.sample += piece_->firstSample;
-        word.position += static_cast<std::int32_t>(piece_->start);
-        utterance.words.push_back(word);
+    for (const synthesis::JobMark& word : words) {
+        TextMark moved = word.Outward(piece_->Placement());
+        moved.sample += piece_->firstSample;
+        utterance.words.push_back(moved);
     }
 }
 
@@ -162,10 +162,10 @@ void VoicePlayer::OnFinished(synthesis::JobId job) {
     RequestSpeech();
 }
 
-void VoicePlayer::OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) {
+void VoicePlayer::OnFailed(synthesis::JobId job, synthesis::JobPosition from, const std::string& why) {
     threads::MutexLock lock(mutex_);
     if (!piece_ || piece_->job != job) return;
-    failure_ = SpeechFailure{static_cast<std::int32_t>(piece_->start) + from, why};
+    failure_ = SpeechFailure{piece_->Placement().Outward(from), why};
     piece_.reset();
     queue_.clear();
     idleSince_ = std::chrono::steady_clock::now();
@@ -196,7 +196,7 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
             filled += take;
             // The word being heard is the last one whose speech has begun.
             while (!utterance.words.empty() && utterance.words.front().sample <= utterance.played) {
-                wordPosition_ = utterance.heardPosition = utterance.words.front().position;
+                wordPosition_ = utterance.heardPosition = utterance.words.front().position.At();
                 wordLength_ = utterance.words.front().length;
                 utterance.words.pop_front();
             }

@@ -69,11 +69,12 @@ public:
     void Abort() EXCLUDES(mutex_);
 
     void OnSpeech(synthesis::JobId job, std::vector<std::int16_t> samples,
-                  std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
-    void OnSkipped(synthesis::JobId, std::int32_t, std::int32_t) override {}  // the supervisor has said it
+                  std::span<const synthesis::JobMark> words) override EXCLUDES(mutex_);
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition, synthesis::JobPosition) override {
+    }  // the supervisor has said it
     void OnFinished(synthesis::JobId job) override EXCLUDES(mutex_);
     /** A piece that cannot be spoken ends the reading at once: nothing queued is heard any more. */
-    void OnFailed(synthesis::JobId job, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
+    void OnFailed(synthesis::JobId job, synthesis::JobPosition from, const std::string& why) override EXCLUDES(mutex_);
 
 private:
     struct Utterance;
@@ -83,6 +84,8 @@ private:
         std::shared_ptr<Utterance> utterance;
         std::size_t start, end;   /**< its place in the utterance's text */
         std::int64_t firstSample; /**< the utterance's samples before it */
+
+        PiecePlacement Placement() const { return {TextPosition(static_cast<std::int32_t>(start))}; }
     };
 
     static void SDLCALL Fill(void* player, Uint8* stream, int bytes);

@@ -21,11 +21,12 @@ void JobPlan::Begin() {
     attemptStart_ = delivered_;
 }
 
-void JobPlan::Heard(std::int64_t samples, std::span<const WordMark> words, bool wordsWhole) {
+void JobPlan::Heard(std::int64_t samples, std::span<const JobMark> words, bool wordsWhole) {
     delivered_ += samples;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const bool whole = wordsWhole || i + 1 < words.size();
-        heardEnd_ = std::max(heardEnd_, words[i].position + (whole ? std::max(words[i].length, 0) : 0));
+        const JobPosition heard = whole ? std::max(words[i].End(), words[i].position) : words[i].position;
+        heardEnd_ = std::max(heardEnd_, heard.At());
     }
 }
 

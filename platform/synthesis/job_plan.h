@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/synthesis/job_marks.h"
 #include "platform/synthesis/protocol.h"
 
 /**
@@ -59,11 +60,11 @@ public:
     /** The attempt Next gives is under way: nothing of it is heard yet. */
     void Begin();
     /**
-     * The attempt under way has handed on @p samples of speech and @p words
-     * (in the job's positions); unless @p wordsWhole, the last word told may
+     * The attempt under way has handed on @p samples of speech and @p words;
+     * unless @p wordsWhole, the last word told may
      * not have all its speech yet.
      */
-    void Heard(std::int64_t samples, std::span<const WordMark> words, bool wordsWhole);
+    void Heard(std::int64_t samples, std::span<const JobMark> words, bool wordsWhole);
     /** The attempt under way was spoken to its end. */
     void Done();
     /** The attempt under way broke its worker: what is left of it is planned anew. */

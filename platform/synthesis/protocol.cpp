@@ -174,7 +174,7 @@ void EncodeBody(const Speech& m, BodyWriter& w) {
     w.Put(static_cast<std::uint32_t>(m.words.size()));
     for (const WordMark& word : m.words) {
         w.Put(word.sample);
-        w.Put(word.position);
+        w.Put(word.position.At());
         w.Put(word.length);
     }
     w.PutSamples(m.samples);
@@ -242,9 +242,9 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
         if (!r.Fits(words, kWordMarkBytes)) return std::nullopt;
         m.words.resize(words);
         for (WordMark& word : m.words) {
-            word.sample = r.Get<std::int64_t>();
-            word.position = r.Get<std::int32_t>();
-            word.length = r.Get<std::int32_t>();
+            const auto sample = r.Get<std::int64_t>();
+            const auto position = r.Get<std::int32_t>();
+            word = WordMark(sample, position, r.Get<std::int32_t>());
         }
         m.samples = r.GetSamples();
         const auto whole = r.Get<std::uint8_t>();

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text/text_position.h"
+
 /**
  * What the program and a synthesis worker say to each other over their
  * socket: small messages, each one frame of
@@ -48,12 +50,12 @@ struct VoiceInfo {
     std::vector<VoiceLanguage> languages;
 };
 
-/** A word being heard from a sample on: where it stands in the job's text (UTF-16 code units). */
-struct WordMark {
-    std::int64_t sample; /**< counted from the start of the job's speech */
-    std::int32_t position;
-    std::int32_t length;
-};
+/**
+ * A word being heard from a sample on, as a worker tells it: where it stands
+ * in the text that worker was given (UTF-16 code units), its sample counted
+ * from the start of that text's speech.
+ */
+using WordMark = text::Mark<text::origin::Attempt>;
 
 /** Worker → program, first: who it is, and why its engine cannot speak if it cannot. */
 struct Hello {

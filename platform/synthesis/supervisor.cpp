@@ -156,7 +156,7 @@ void Supervisor::Begin(WorkerSlot& slot, JobState& job) {
     const JobStretch stretch = job.plan.Next()->stretch;
     job.plan.Begin();
     const std::uint32_t wire = nextWire_++;
-    slot.Begin({job.id, wire, stretch.from, false, {}}, now_());
+    slot.Begin({job.id, wire, {JobPosition(stretch.from)}, false, {}}, now_());
     Send(slot, Synthesize{wire, job.job.voice, job.job.wordsPerMinute, job.job.amplitude,
                           job.plan.Text().substr(stretch.from, stretch.to - stretch.from), job.job.transcription});
 }
@@ -251,13 +251,15 @@ bool Supervisor::Handle(WorkerSlot& slot, Message message) {
         if (!attempt) return false;
         if (attempt->stopping) return true;
         JobState& job = jobs_.at(attempt->job);
-        for (WordMark& word : speech->words) {
-            word.sample += job.plan.AttemptStart();
-            word.position += attempt->from;
+        std::vector<JobMark> words;
+        words.reserve(speech->words.size());
+        for (const WordMark& word : speech->words) {
+            JobMark moved = word.Outward(attempt->placement);
+            moved.sample += job.plan.AttemptStart();
+            words.push_back(moved);
         }
-        job.plan.Heard(static_cast<std::int64_t>(speech->samples.size()), speech->words, speech->wordsWhole);
-        if (const auto listener = job.listener.lock())
-            listener->OnSpeech(job.id, std::move(speech->samples), speech->words);
+        job.plan.Heard(static_cast<std::int64_t>(speech->samples.size()), words, speech->wordsWhole);
+        if (const auto listener = job.listener.lock()) listener->OnSpeech(job.id, std::move(speech->samples), words);
         return true;
     }
     if (auto* phonemes = std::get_if<Phonemes>(&message)) {
@@ -320,7 +322,7 @@ void Supervisor::Lose(WorkerSlot& slot, const std::string& why, Loss loss) {
             logging::Tell("the speech engine breaks on characters %lld-%lld of the text; skipped", first, last);
             reports_.Skipped();
             if (const auto listener = job.listener.lock())
-                listener->OnSkipped(job.id, broken.skipped.from, broken.skipped.to);
+                listener->OnSkipped(job.id, JobPosition(broken.skipped.from), JobPosition(broken.skipped.to));
         }
         Continue(job);
     }
@@ -332,7 +334,7 @@ void Supervisor::Fail(JobId id, const std::string& why) {
     const auto found = jobs_.find(id);
     if (found == jobs_.end()) return;
     JobState& job = found->second;
-    const std::int32_t from = job.plan.Next() ? job.plan.Next()->stretch.from : 0;
+    const JobPosition from(job.plan.Next() ? job.plan.Next()->stretch.from : 0);
     logging::Note("job %llu failed: %s", static_cast<unsigned long long>(id), why.c_str());
     const auto listener = job.listener.lock();
     Cancel(id);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/synthesis/job_marks.h"
 #include "platform/synthesis/protocol.h"
 
 /**
@@ -36,13 +37,10 @@ enum class Priority { Speech, Export };
 class JobListener {
 public:
     virtual ~JobListener() = default;
-    /**
-     * The next samples, handed over, and the words that begin among them
-     * (samples counted from the job's start, positions in its text).
-     */
-    virtual void OnSpeech(JobId job, std::vector<std::int16_t> samples, std::span<const WordMark> words) = 0;
+    /** The next samples, handed over, and the words that begin among them. */
+    virtual void OnSpeech(JobId job, std::vector<std::int16_t> samples, std::span<const JobMark> words) = 0;
     /** text[from, to) was skipped: it broke the engine every time it was tried. */
-    virtual void OnSkipped(JobId job, std::int32_t from, std::int32_t to) = 0;
+    virtual void OnSkipped(JobId job, JobPosition from, JobPosition to) = 0;
     /** The phonemes of a job that asked for them instead of speech, a line per clause. */
     virtual void OnPhonemes(JobId, std::vector<std::string> /*lines*/) {}
     /** All the job's speech has been handed over (what could be spoken). Not called for a cancelled job. */
@@ -52,7 +50,7 @@ public:
      * voice cannot be loaded): text[from, end) was not spoken, because of
      * @p why. Nothing more of it comes; OnFinished is not called.
      */
-    virtual void OnFailed(JobId job, std::int32_t from, const std::string& why) = 0;
+    virtual void OnFailed(JobId job, JobPosition from, const std::string& why) = 0;
 };
 
 /** What synthesizes speech for the program. */

@@ -48,8 +48,8 @@ public:
     /** One try of a stretch of a job on this worker. */
     struct Attempt {
         JobId job;
-        std::uint32_t wire; /**< the number the worker knows it by */
-        std::int32_t from;  /**< where its text begins in the job's text */
+        std::uint32_t wire;                                                  /**< the number the worker knows it by */
+        text::Placement<text::origin::Attempt, text::origin::Job> placement; /**< where its text begins in the job's */
         bool stopping = false;
         TimePoint stopSent;
     };

@@ -192,10 +192,10 @@ protected:
 
     void Speak(ChapterFiles& files) {
         constexpr int kWord = 4410;  // 0.2 s
-        std::vector<synthesis::WordMark> words;
+        std::vector<speech::TextMark> words;
         for (int i = 0; i < 100; ++i) {
             const std::int32_t position =
-                static_cast<std::int32_t>(text.find(u"word", i == 0 ? 0 : words.back().position + 1));
+                static_cast<std::int32_t>(text.find(u"word", i == 0 ? 0 : words.back().position.At() + 1));
             words.push_back({static_cast<std::int64_t>(i) * kWord + 100, position, 4});
         }
         for (int block = 0; block < 20; ++block) {

@@ -30,20 +30,20 @@ public:
     explicit CheckingListener(std::size_t pieceLength) : pieceLength_(pieceLength) {}
 
     void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples,
-                  std::span<const synthesis::WordMark> words) override {
+                  std::span<const synthesis::JobMark> words) override {
         std::lock_guard lock(mutex_);
-        for (const synthesis::WordMark& word : words) {
-            Check(word.position >= lastPosition_ && word.sample >= lastSample_);
-            Check(word.length > 0 && static_cast<std::size_t>(word.position + word.length) <= pieceLength_);
-            lastPosition_ = word.position;
+        for (const synthesis::JobMark& word : words) {
+            Check(word.position.At() >= lastPosition_ && word.sample >= lastSample_);
+            Check(word.length > 0 && static_cast<std::size_t>(word.End().At()) <= pieceLength_);
+            lastPosition_ = word.position.At();
             lastSample_ = word.sample;
         }
         Check(!samples.empty() || !words.empty());
         delivered_ += static_cast<std::int64_t>(samples.size());
         Check(lastSample_ <= delivered_);
     }
-    void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override {
-        Check(from >= 0 && from < to && static_cast<std::size_t>(to) <= pieceLength_);
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition from, synthesis::JobPosition to) override {
+        Check(from.At() >= 0 && from < to && static_cast<std::size_t>(to.At()) <= pieceLength_);
     }
     void OnFinished(synthesis::JobId) override {
         std::lock_guard lock(mutex_);
@@ -51,7 +51,7 @@ public:
         done_.notify_all();
     }
     // The workers always start here: a job that fails has been given up on.
-    void OnFailed(synthesis::JobId, std::int32_t, const std::string&) override { Check(false); }
+    void OnFailed(synthesis::JobId, synthesis::JobPosition, const std::string&) override { Check(false); }
     void WaitUntilFinished() {
         std::unique_lock lock(mutex_);
         Check(done_.wait_for(lock, kPieceLimit, [this] { return finished_; }));

@@ -1,16 +1,16 @@
 #include "tests/support/job_recorder.h"
 
 void JobRecorder::OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples,
-                           std::span<const synthesis::WordMark> words) {
+                           std::span<const synthesis::JobMark> words) {
     threads::MutexLock lock(mutex_);
     words_.insert(words_.end(), words.begin(), words.end());
     samples_before_words_.insert(samples_before_words_.end(), words.size(), static_cast<std::int64_t>(speech_.size()));
     speech_.insert(speech_.end(), samples.begin(), samples.end());
 }
 
-void JobRecorder::OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) {
+void JobRecorder::OnSkipped(synthesis::JobId, synthesis::JobPosition from, synthesis::JobPosition to) {
     threads::MutexLock lock(mutex_);
-    skipped_.emplace_back(from, to);
+    skipped_.emplace_back(from.At(), to.At());
 }
 
 void JobRecorder::OnPhonemes(synthesis::JobId, std::vector<std::string> lines) {
@@ -29,9 +29,9 @@ void JobRecorder::OnFinished(synthesis::JobId) {
     finished_changed_.notify_all();
 }
 
-void JobRecorder::OnFailed(synthesis::JobId, std::int32_t from, const std::string& why) {
+void JobRecorder::OnFailed(synthesis::JobId, synthesis::JobPosition from, const std::string& why) {
     threads::MutexLock lock(mutex_);
-    failures_.emplace_back(from, why);
+    failures_.emplace_back(from.At(), why);
     finished_changed_.notify_all();
 }
 
@@ -58,7 +58,7 @@ std::int64_t JobRecorder::Samples() const {
     return static_cast<std::int64_t>(speech_.size());
 }
 
-std::vector<synthesis::WordMark> JobRecorder::Words() const {
+std::vector<synthesis::JobMark> JobRecorder::Words() const {
     threads::MutexLock lock(mutex_);
     return words_;
 }
@@ -66,7 +66,7 @@ std::vector<synthesis::WordMark> JobRecorder::Words() const {
 std::vector<std::int32_t> JobRecorder::Positions() const {
     threads::MutexLock lock(mutex_);
     std::vector<std::int32_t> positions;
-    for (const synthesis::WordMark& word : words_) positions.push_back(word.position);
+    for (const synthesis::JobMark& word : words_) positions.push_back(word.position.At());
     return positions;
 }
 

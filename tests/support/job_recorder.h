@@ -18,18 +18,18 @@
 class JobRecorder final : public synthesis::JobListener {
 public:
     void OnSpeech(synthesis::JobId, std::vector<std::int16_t> samples,
-                  std::span<const synthesis::WordMark> words) override EXCLUDES(mutex_);
-    void OnSkipped(synthesis::JobId, std::int32_t from, std::int32_t to) override EXCLUDES(mutex_);
+                  std::span<const synthesis::JobMark> words) override EXCLUDES(mutex_);
+    void OnSkipped(synthesis::JobId, synthesis::JobPosition from, synthesis::JobPosition to) override EXCLUDES(mutex_);
     void OnPhonemes(synthesis::JobId, std::vector<std::string> lines) override EXCLUDES(mutex_);
     void OnFinished(synthesis::JobId) override EXCLUDES(mutex_);
-    void OnFailed(synthesis::JobId, std::int32_t from, const std::string& why) override EXCLUDES(mutex_);
+    void OnFailed(synthesis::JobId, synthesis::JobPosition from, const std::string& why) override EXCLUDES(mutex_);
 
     /** Waits until a job has ended (finished or failed), for no longer than @p limit: false if none did. */
     bool WaitUntilFinished(std::chrono::seconds limit = std::chrono::seconds(30)) EXCLUDES(mutex_);
 
     std::vector<std::int16_t> Speech() const EXCLUDES(mutex_);
     std::int64_t Samples() const EXCLUDES(mutex_);
-    std::vector<synthesis::WordMark> Words() const EXCLUDES(mutex_);
+    std::vector<synthesis::JobMark> Words() const EXCLUDES(mutex_);
     /** Where each word begins in the job's text, in UTF-16 code units. */
     std::vector<std::int32_t> Positions() const EXCLUDES(mutex_);
     /** For each word, how many samples had been handed over before it was told. */
@@ -46,7 +46,7 @@ private:
     mutable threads::Mutex mutex_;
     std::condition_variable finished_changed_;
     std::vector<std::int16_t> speech_ GUARDED_BY(mutex_);
-    std::vector<synthesis::WordMark> words_ GUARDED_BY(mutex_);
+    std::vector<synthesis::JobMark> words_ GUARDED_BY(mutex_);
     std::vector<std::int64_t> samples_before_words_ GUARDED_BY(mutex_);
     std::vector<std::pair<std::int32_t, std::int32_t>> skipped_ GUARDED_BY(mutex_);
     std::vector<std::string> phonemes_ GUARDED_BY(mutex_);

@@ -60,22 +60,22 @@ TEST_F(EspeakWorkerTest, TheLatinAsEnglishVoiceReadsChineseAsMandarin) {
 TEST_F(EspeakWorkerTest, WordMarksPointIntoTheTextAsTheUserWroteIt) {
     const std::u16string text = u"气温-5°C，约3.14米，我用iPhone打电话。";
     for (const char* voice : {kLatinAsEnglish, kLatinAsPinyin}) {
-        const std::vector<WordMark> words = Speak(voice, text)->Words();
+        const std::vector<JobMark> words = Speak(voice, text)->Words();
         std::vector<std::u16string> told;
         std::int32_t previous = -1;
-        for (const WordMark& word : words) {
-            ASSERT_GT(word.position, previous) << voice;
-            ASSERT_LE(word.position + word.length, static_cast<std::int32_t>(text.size())) << voice;
-            told.push_back(text.substr(word.position, word.length));
-            previous = word.position;
+        for (const JobMark& word : words) {
+            ASSERT_GT(word.position.At(), previous) << voice;
+            ASSERT_LE(word.End().At(), static_cast<std::int32_t>(text.size())) << voice;
+            told.push_back(text.substr(word.position.At(), word.length));
+            previous = word.position.At();
         }
         for (const std::u16string expression : {u"-5°C", u"3.14"})
             EXPECT_EQ(std::count(told.begin(), told.end(), expression), 1) << voice;
         EXPECT_NE(std::find(told.begin(), told.end(), u"气"), told.end()) << voice;
         EXPECT_NE(std::find(told.begin(), told.end(), u"米"), told.end()) << voice;
     }
-    const std::vector<WordMark> english = Speak(kLatinAsEnglish, u"我用iPhone打电话")->Words();
-    EXPECT_TRUE(std::any_of(english.begin(), english.end(), [](const WordMark& w) { return w.position == 2; }))
+    const std::vector<JobMark> english = Speak(kLatinAsEnglish, u"我用iPhone打电话")->Words();
+    EXPECT_TRUE(std::any_of(english.begin(), english.end(), [](const JobMark& w) { return w.position.At() == 2; }))
         << "iPhone, told where it begins";
 }
 

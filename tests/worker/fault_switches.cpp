@@ -16,8 +16,8 @@ std::u16string WordFromEnvironment(const char* name) {
 
 // Whether @p mark is where @p word stands in @p text (the engine may mark a word in parts).
 bool MarksWord(const std::u16string& text, const synthesis::WordMark& mark, const std::u16string& word) {
-    return !word.empty() && mark.position >= 0 &&
-           text.compare(static_cast<std::size_t>(mark.position), word.size(), word) == 0;
+    return !word.empty() && mark.position.At() >= 0 &&
+           text.compare(static_cast<std::size_t>(mark.position.At()), word.size(), word) == 0;
 }
 
 }  // namespace

@@ -64,14 +64,14 @@ TEST_F(FliteWorkerTest, WordMarksFollowTheTokensOfTheText) {
                                                 u"see",   u"you",   u"at",        u"10:30"};
     for (const char* voice : kVoices) {
         const auto speech = Speak(voice, text);
-        const std::vector<WordMark> marks = speech->Words();
+        const std::vector<JobMark> marks = speech->Words();
         const std::vector<std::int64_t> reached_before = speech->SamplesBeforeWords();
         EXPECT_GT(Seconds(*speech), 3) << voice;
         ASSERT_EQ(marks.size(), tokens.size()) << voice;
         EXPECT_LT(marks.front().sample, kSampleRate / 10) << voice << ": speech starts at once";
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            const WordMark& mark = marks[i];
-            EXPECT_EQ(text.substr(mark.position, mark.length), tokens[i]) << voice << " word " << i;
+            const JobMark& mark = marks[i];
+            EXPECT_EQ(text.substr(mark.position.At(), mark.length), tokens[i]) << voice << " word " << i;
             if (i > 0) {
                 EXPECT_GT(mark.sample, marks[i - 1].sample) << voice << " word " << i;
             }

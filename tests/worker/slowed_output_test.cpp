@@ -46,7 +46,7 @@ TEST(SlowedOutputTest, SpeechAndWordMarksAreStretchedAlike) {
         for (std::size_t i = 0; i < collected.words.size(); ++i) {
             const double expected = (static_cast<double>(i) * 5 * 2205 + 100) / speed;
             EXPECT_NEAR(static_cast<double>(collected.words[i].sample), expected, 1) << speed;
-            EXPECT_EQ(collected.words[i].position, static_cast<std::int32_t>(i * 5));
+            EXPECT_EQ(collected.words[i].position.At(), static_cast<std::int32_t>(i * 5));
             EXPECT_LE(collected.handedOnBefore[i], collected.words[i].sample) << "handed on before its speech";
         }
     }

@@ -70,17 +70,17 @@ protected:
 
 TEST_P(WorkerContractTest, WordMarksComeInOrderInsideTheTextWithTheirSpeech) {
     const auto speech = Speak(kText);
-    const std::vector<WordMark> marks = speech->Words();
+    const std::vector<JobMark> marks = speech->Words();
     const std::vector<std::int64_t> before = speech->SamplesBeforeWords();
     ASSERT_GE(marks.size(), 20u);
     for (std::size_t i = 0; i < marks.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(marks[i].position, 0);
+        EXPECT_GE(marks[i].position.At(), 0);
         EXPECT_GT(marks[i].length, 0);
-        EXPECT_LE(marks[i].position + marks[i].length, static_cast<std::int32_t>(kText.size()));
-        EXPECT_NE(kText[marks[i].position], u' ') << "a word starts on a letter";
+        EXPECT_LE(marks[i].End().At(), static_cast<std::int32_t>(kText.size()));
+        EXPECT_NE(kText[marks[i].position.At()], u' ') << "a word starts on a letter";
         if (i > 0) {
-            EXPECT_GE(marks[i].position, marks[i - 1].position + marks[i - 1].length);
+            EXPECT_GE(marks[i].position, marks[i - 1].End());
             EXPECT_GT(marks[i].sample, marks[i - 1].sample);
         }
         EXPECT_LE(before[i], marks[i].sample) << "a mark comes with or before its speech";

@@ -16,7 +16,7 @@ namespace {
 // Takes a file's speech as it comes: its samples counted, its words kept.
 class Capture final : public SpeechDestination {
 public:
-    bool Take(std::vector<std::int16_t> samples, std::span<const synthesis::WordMark> words) override {
+    bool Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) override {
         std::lock_guard lock(mutex_);
         for (const auto& word : words) marks_.push_back(word);
         samples_ += static_cast<std::int64_t>(samples.size());
@@ -26,7 +26,7 @@ public:
         std::lock_guard lock(mutex_);
         failure_ = why;
     }
-    std::vector<synthesis::WordMark> marks_;
+    std::vector<speech::TextMark> marks_;
     std::string failure_;
     std::int64_t samples_ = 0;
     std::mutex mutex_;

@@ -11,8 +11,8 @@ namespace {
 using Verdict = JobPlan::Verdict;
 
 // The marks of the words of @p text from @p first to @p last (counted from 0), as a worker tells them.
-std::vector<WordMark> Words(const std::u16string& text, int first, int last) {
-    std::vector<WordMark> marks;
+std::vector<JobMark> Words(const std::u16string& text, int first, int last) {
+    std::vector<JobMark> marks;
     int index = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u' ' || (i > 0 && text[i - 1] != u' ')) continue;
