@@ -13,6 +13,9 @@ extern VoiceEngine* theEngine;
  */
 extern std::int32_t OutputFormatCode;
 
+/** The format a wave export writes while OutputFormatCode is 0: the voice's own, 22 kHz 16-bit mono. */
+constexpr std::int32_t kVoiceOwnFormatCode = 22;
+
 /** Creates theEngine and its voice; the outcome of the voice's creation is not looked at. */
 void CreateTheEngine();
 

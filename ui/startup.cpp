@@ -35,7 +35,8 @@ void ApplyVoiceSettings(MainWindow& window) {
 void FillFormatList(MainWindow& window) {
     window.组合框采样率列表->clear();
     window.组合框采样率列表->addItems(OutputFormatNames());
-    window.组合框采样率列表->setCurrentIndex(0);
+    // The entry of the format an export writes until the user picks one; showing it picks nothing.
+    window.组合框采样率列表->setCurrentIndex(kVoiceOwnFormatCode - 4);
 }
 
 void OnMainWindowCreated(MainWindow& window) {

@@ -4,6 +4,9 @@
 // one that could not be finished.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "engine/the_engine.h"
 #include "platform/platform.h"
@@ -56,6 +60,49 @@ TEST_F(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeThe
         EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
     }
     EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
+}
+
+// What an entry of the format list says a file is: "22kHZ 16 Bit Mono" is 22050 Hz, 16 bit, 1 channel.
+struct ShownFormat {
+    int rate, bits, channels;
+};
+ShownFormat FormatOfEntry(const QString& entry) {
+    static const std::map<QString, int> rates = {{"8", 8000},   {"11", 11025}, {"12", 12000},
+                                                 {"16", 16000}, {"22", 22050}, {"24", 24000},
+                                                 {"32", 32000}, {"44", 44100}, {"48", 48000}};
+    const QStringList words = entry.split(' ');
+    return {rates.at(words[0].chopped(3)), words[1].toInt(), words[3] == "Stereo" ? 2 : 1};
+}
+
+// The file as libsndfile reads it back.
+ShownFormat FormatOfFile(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file) return {0, 0, 0};
+    sf_close(file);
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    return {info.samplerate, subtype == SF_FORMAT_PCM_U8 ? 8 : subtype == SF_FORMAT_PCM_16 ? 16 : 0, info.channels};
+}
+
+// The format the list shows is the format written: at start, before any pick, and after one.
+TEST_F(ExportCommandTest, TheFileHasTheFormatTheListShows) {
+    const QString wave = folder.filePath("shown.wav");
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
+    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
+    window->编辑框1->setPlainText("The format shown.");
+    QComboBox& formats = *window->组合框采样率列表;
+    for (const int pick : {-1, 5, 35}) {
+        if (pick >= 0) {
+            formats.setCurrentIndex(pick);
+            emit formats.activated(pick);  // as a pick by the user
+        }
+        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        const ShownFormat shown = FormatOfEntry(formats.currentText());
+        const ShownFormat written = FormatOfFile(wave);
+        EXPECT_EQ(written.rate, shown.rate) << formats.currentText().toStdString();
+        EXPECT_EQ(written.bits, shown.bits) << formats.currentText().toStdString();
+        EXPECT_EQ(written.channels, shown.channels) << formats.currentText().toStdString();
+    }
 }
 
 // While a file is written the window goes on handling what is not user

@@ -52,7 +52,7 @@ TEST_F(StartupTest, TheCreatedHandlerFillsTheListsAndAppliesTheSettings) {
     EXPECT_EQ(window.滑块条语速->sliderPosition(), 1) << "while the thumb shows 1";
 }
 
-TEST_F(StartupTest, TheFormatListHoldsThe36FormatsWithTheFirstChosen) {
+TEST_F(StartupTest, TheFormatListHoldsThe36FormatsAndShowsTheOneAnExportWrites) {
     StartEngine({});
     MainWindow window;
     OnMainWindowCreated(window);
@@ -64,8 +64,7 @@ TEST_F(StartupTest, TheFormatListHoldsThe36FormatsWithTheFirstChosen) {
             EXPECT_EQ(window.组合框采样率列表->itemText(rate * 4 + kind), QString(rates[rate]) + kinds[kind]);
     EXPECT_EQ(window.组合框采样率列表->itemText(9), "12kHZ 8 Bit Stereo");
     EXPECT_EQ(window.组合框采样率列表->itemText(35), "48kHZ 16 Bit Stereo");
-    EXPECT_EQ(window.组合框采样率列表->currentIndex(), 0);
-    EXPECT_EQ(window.组合框采样率列表->currentText(), "8kHZ 8 Bit Mono");
+    EXPECT_EQ(window.组合框采样率列表->currentText(), "22kHZ 16 Bit Mono");
     EXPECT_EQ(OutputFormatCode, 0) << "choosing from the program picks no format";
 }
 
