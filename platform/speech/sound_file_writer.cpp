@@ -23,6 +23,10 @@ namespace {
 
 std::atomic<bool> namedTemporaryFiles{false};
 
+// The most data a plain WAV file holds: its sizes are 32-bit, and its header counts in them.
+constexpr std::int64_t kPlainWavDataLimit = 0xFFFFFFFFLL - 1024;
+std::atomic<std::int64_t> plainWavDataLimit{kPlainWavDataLimit};
+
 // A name beside @p target that nobody uses: ".<name>.<six random letters>".
 std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -35,7 +39,7 @@ std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
 // libsndfile's major and minor format for a file of @p kind.
 int SndfileFormat(SoundFileKind kind, int bits) {
     switch (kind) {
-    case SoundFileKind::Wav: return SF_FORMAT_RF64 | (bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    case SoundFileKind::Wav: return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
     case SoundFileKind::Flac: return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
     case SoundFileKind::Vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case SoundFileKind::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
@@ -55,36 +59,19 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 // even by kill -9, leaves nothing. Where the file system has no unnamed
 // files, a hidden named file beside the target instead, removed on failure
 // and by a terminating signal: there only a kill -9 leaves it behind.
-struct SoundFileWriter::Impl {
-    std::filesystem::path target;
+struct Underway {
     int descriptor = -1;
-    std::filesystem::path named;  // the named file under way; empty for an unnamed one
+    std::filesystem::path named;  // empty for an unnamed file
     std::optional<termination::Cleanup> removeNamed;
-    WaveFormat format{};
-    SNDFILE* file = nullptr;
-    soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
-    bool failed = false;
-    bool finished = false;
-    std::vector<short> resampled, frames;
 
-    ~Impl() {
-        if (resampler) soxr_delete(resampler);
-        Release();
-    }
+    Underway() = default;
+    Underway(const Underway&) = delete;
+    Underway& operator=(const Underway&) = delete;
+    ~Underway() { Close(false); }
 
-    // Lets go of the file under way: closed, and removed unless it was put in place.
-    void Release() {
-        if (file) sf_close(file);
-        file = nullptr;
-        if (descriptor >= 0) close(descriptor);
-        descriptor = -1;
-        if (!finished && !named.empty()) unlink(named.c_str());
-        removeNamed.reset();
-    }
-
-    bool OpenUnderway() {
+    bool Open(const std::filesystem::path& target) {
         if (!namedTemporaryFiles) {
-            descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor >= 0;
         }
         std::string pattern = HiddenNameBeside(target).string();
@@ -100,8 +87,16 @@ struct SoundFileWriter::Impl {
         return true;
     }
 
-    // Puts the complete file in place of the target, replacing any file of that name at once.
-    bool PutInPlace() {
+    // Closes the file; a named one stays only when it was @p kept (put in place).
+    void Close(bool kept) {
+        if (descriptor >= 0) close(descriptor);
+        descriptor = -1;
+        if (!kept && !named.empty()) unlink(named.c_str());
+        removeNamed.reset();
+    }
+
+    // Puts the complete file in place of @p target, replacing any file of that name at once.
+    bool PutInPlace(const std::filesystem::path& target) const {
         if (!named.empty()) return rename(named.c_str(), target.c_str()) == 0;
         // linkat cannot replace a file, so the unnamed file first gets a hidden
         // name of its own and then replaces the target. A death between the two
@@ -118,6 +113,77 @@ struct SoundFileWriter::Impl {
         unlink(hidden.c_str());
         return false;
     }
+};
+
+// A file being written: its speech resampled to the file's rate and channels.
+struct SoundFileWriter::Impl {
+    std::filesystem::path target;
+    std::unique_ptr<Underway> underway = std::make_unique<Underway>();
+    WaveFormat format{};
+    SoundFileKind kind = SoundFileKind::Wav;
+    SNDFILE* file = nullptr;
+    std::int64_t framesWritten = 0;
+    bool rf64 = false;           // a WAV file that outgrew the plain header
+    soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
+    bool failed = false;
+    bool finished = false;
+    std::vector<short> resampled, frames;
+
+    ~Impl() {
+        if (resampler) soxr_delete(resampler);
+        Release();
+    }
+
+    // Lets go of the file under way: closed, and removed unless it was put in place.
+    void Release() {
+        if (file) sf_close(file);
+        file = nullptr;
+        underway->Close(finished);
+    }
+
+    // libsndfile's writer on @p into, for a file of @p major format (the kind's own when 0).
+    SNDFILE* OpenSoundFile(const Underway& into, int major = 0) const {
+        SF_INFO info{};
+        info.samplerate = format.rate;
+        info.channels = format.channels;
+        info.format = SndfileFormat(kind, format.bits);
+        if (major) info.format = major | (info.format & SF_FORMAT_SUBMASK);
+        // The descriptor stays ours: the file is put in place through it once libsndfile is done.
+        SNDFILE* opened = sf_open_fd(into.descriptor, SFM_WRITE, &info, SF_FALSE);
+        if (opened) sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return opened;
+    }
+
+    // Whether @p count more frames would take a plain WAV file past what its header can count.
+    bool Outgrows(std::size_t count) const {
+        if (kind != SoundFileKind::Wav || rf64) return false;
+        const std::int64_t frameBytes = format.channels * (format.bits / 8);
+        return (framesWritten + static_cast<std::int64_t>(count)) * frameBytes > plainWavDataLimit;
+    }
+
+    // The plain WAV file so far becomes an RF64 file, which counts in 64 bits: its speech is copied
+    // into a new file under way, once, and the plain one dropped.
+    bool GrowIntoRf64() {
+        rf64 = true;
+        const bool closed = sf_close(file) == 0;
+        file = nullptr;
+        auto grown = std::make_unique<Underway>();
+        if (!closed || !grown->Open(target) || lseek(underway->descriptor, 0, SEEK_SET) != 0) return false;
+        file = OpenSoundFile(*grown, SF_FORMAT_RF64);
+        SF_INFO info{};
+        SNDFILE* plain = sf_open_fd(underway->descriptor, SFM_READ, &info, SF_FALSE);
+        if (!file || !plain) {
+            if (plain) sf_close(plain);
+            return false;
+        }
+        std::vector<short> block(65536 * static_cast<std::size_t>(format.channels));
+        sf_count_t copied = 0;
+        for (sf_count_t read; (read = sf_readf_short(plain, block.data(), 65536)) > 0; copied += read)
+            if (sf_writef_short(file, block.data(), read) != read) break;
+        sf_close(plain);
+        underway = std::move(grown);
+        return copied == framesWritten;
+    }
 
     // Writes speech as it comes from the synthesizer.
     void Write(std::span<const std::int16_t> block) {
@@ -133,8 +199,13 @@ struct SoundFileWriter::Impl {
                 for (int c = 0; c < format.channels; ++c) frames[i * format.channels + c] = samples[i];
             samples = frames.data();
         }
+        if (Outgrows(count) && !GrowIntoRf64()) {
+            failed = true;
+            return;
+        }
         if (sf_writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
             failed = true;
+        framesWritten += static_cast<std::int64_t>(count);
     }
 
     // Passes samples through the resampler (nullptr, 0 flushes it) and writes what comes out.
@@ -205,18 +276,11 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::
     auto impl = std::make_unique<Impl>();
     impl->target = path;
     impl->format = format;
-    if (!impl->OpenUnderway()) return nullptr;
-
-    SF_INFO info{};
-    info.samplerate = format.rate;
-    info.channels = format.channels;
-    info.format = SndfileFormat(kind, format.bits);
-    // The descriptor stays ours: the file is put in place through it once libsndfile is done.
-    impl->file = sf_open_fd(impl->descriptor, SFM_WRITE, &info, SF_FALSE);
+    impl->kind = kind;
+    if (!impl->underway->Open(path)) return nullptr;
+    // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
+    impl->file = impl->OpenSoundFile(*impl->underway);
     if (!impl->file) return nullptr;
-    // RF64 only where the data outgrows WAV's 4 GiB; a plain WAV file otherwise.
-    if (kind == SoundFileKind::Wav) sf_command(impl->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-    sf_command(impl->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;
         // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
@@ -269,12 +333,14 @@ bool SoundFileWriter::Finish() {
     if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
     if (sf_close(w.file) != 0) w.failed = true;
     w.file = nullptr;
-    w.finished = !w.failed && w.PutInPlace();
+    w.finished = !w.failed && w.underway->PutInPlace(w.target);
     // Nothing of the file stays open after its close, whatever holds the writer on.
     w.Release();
     return w.finished;
 }
 
 void UseNamedTemporaryFiles(bool named) { namedTemporaryFiles = named; }
+
+void LimitPlainWavData(std::int64_t bytes) { plainWavDataLimit = bytes > 0 ? bytes : kPlainWavDataLimit; }
 
 }  // namespace speech

@@ -23,8 +23,9 @@
  * The file is written as an unnamed file in the target's folder and put in
  * place only once it is complete, so an existing file is never lost to a
  * failed export, and a failed one, or a process that dies on the way (even
- * by kill -9), leaves nothing behind. A file beyond WAV's 4 GiB limit
- * becomes RF64.
+ * by kill -9), leaves nothing behind. A WAV file has the plain PCM header
+ * (format tag 1) that every reader takes; one that outgrows its 4 GiB
+ * becomes RF64 at that moment (its speech so far copied once).
  *
  * Resampling and writing run on a thread of the writer's own, beside the
  * synthesis that feeds it; at most a few seconds of speech wait for it.
@@ -83,5 +84,11 @@ private:
  * For tests of that path.
  */
 void UseNamedTemporaryFiles(bool named);
+
+/**
+ * Makes a WAV file become RF64 once its data passes @p bytes instead of the
+ * plain header's 4 GiB (0 restores that). For tests of the growth.
+ */
+void LimitPlainWavData(std::int64_t bytes);
 
 }  // namespace speech

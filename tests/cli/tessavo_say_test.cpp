@@ -78,15 +78,15 @@ protected:
     fs::path folder;
 };
 
-// Every kind of file, read back: its kind (WAV as the window writes it: an
-// RF64-capable WAVE_FORMAT_EXTENSIBLE file), rate and channels, and the length
+// Every kind of file, read back: its kind (WAV as the window writes it: the
+// plain PCM header), rate and channels, and the length
 // of the same speech in the plain WAV file (compressed kinds pad a little).
 TEST_F(TessavoSayTest, EachKindOfFileHoldsTheSpeech) {
     const Outcome reference = Say({File("story.txt"), "-o", File("story.wav")});
     ASSERT_EQ(reference.status, 0) << reference.err;
     EXPECT_EQ(reference.err, "") << "no progress line through a pipe";
     const Sound wave = Read(folder / "story.wav");
-    EXPECT_EQ(wave.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    EXPECT_EQ(wave.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(wave.rate, 22050);
     EXPECT_GT(wave.seconds, 5);
     const struct {
@@ -94,8 +94,8 @@ TEST_F(TessavoSayTest, EachKindOfFileHoldsTheSpeech) {
         const char* file;
         int format, rate, channels;
     } table[] = {
-        {{"--format", "48kHZ 16 Bit Stereo"}, "a.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 2},
-        {{"--sample-rate", "8000", "--bits", "8"}, "b.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8, 8000, 1},
+        {{"--format", "48kHZ 16 Bit Stereo"}, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2},
+        {{"--sample-rate", "8000", "--bits", "8"}, "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1},
         {{}, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1},
         {{"--channels", "2"}, "d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2},
         {{}, "e.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1},

@@ -75,8 +75,7 @@ TEST_F(ExportWaveTest, EveryFormatIsWrittenAsItsCodeSaysAndLastsAsLongAsTheNativ
         const std::optional<WaveInfo> wave = ReadWave(file);
         ASSERT_TRUE(wave);
         const int index = code - 4;
-        // libsndfile writes RF64 and turns it into a WAV file (with an extensible format header) when it fits.
-        EXPECT_EQ(wave->major, SF_FORMAT_WAVEX);
+        EXPECT_EQ(wave->major, SF_FORMAT_WAV) << "the plain PCM header";
         EXPECT_EQ(wave->rate, rates[index / 4]);
         EXPECT_EQ(wave->subtype, (index & 2) ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
         EXPECT_EQ(wave->channels, (index & 1) ? 2 : 1);

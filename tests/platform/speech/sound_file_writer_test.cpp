@@ -59,6 +59,78 @@ TEST(SoundFileWriterTest, SilenceIsWrittenAsExactSilenceInEveryDepth) {
     fs::remove(file);
 }
 
+// The bytes of a file, for looking at its header as older readers do.
+std::vector<unsigned char> BytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::uint32_t Little32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// WAV files have the canonical 44-byte PCM header (format tag 1, no other
+// chunk), which Python's wave module and hardware players read; the sizes in it
+// are the file's.
+TEST(SoundFileWriterTest, WavFilesHaveThePlainPcmHeader) {
+    const fs::path file = fs::temp_directory_path() / ("tessavo-plain-" + std::to_string(getpid()) + ".wav");
+    for (int type : {4, 5, 22, 39}) {
+        const WaveFormat format = *WaveFormatOfType(type);
+        auto writer = SoundFileWriter::Create(file, format);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(2205, 300)));
+        ASSERT_TRUE(writer->Finish());
+        const std::vector<unsigned char> bytes = BytesOf(file);
+        ASSERT_GT(bytes.size(), 44u);
+        const std::string riff(bytes.begin(), bytes.begin() + 4), wave(bytes.begin() + 8, bytes.begin() + 16),
+            data(bytes.begin() + 36, bytes.begin() + 40);
+        EXPECT_EQ(riff, "RIFF") << type;
+        EXPECT_EQ(wave, "WAVEfmt ") << type;
+        EXPECT_EQ(Little32(bytes, 16), 16u) << "a 16-byte format chunk, type " << type;
+        EXPECT_EQ(bytes[20] | bytes[21] << 8, 1) << "format tag 1 (PCM), type " << type;
+        EXPECT_EQ(bytes[22], format.channels) << type;
+        EXPECT_EQ(Little32(bytes, 24), static_cast<std::uint32_t>(format.rate)) << type;
+        EXPECT_EQ(bytes[34], format.bits) << type;
+        EXPECT_EQ(data, "data") << type;
+        EXPECT_EQ(Little32(bytes, 40), bytes.size() - 44) << type;
+        EXPECT_EQ(Little32(bytes, 4), bytes.size() - 8) << type;
+    }
+    fs::remove(file);
+}
+
+// A WAV file whose data outgrows what the plain header can count (4 GiB; a
+// few kilobytes here) becomes RF64 as it passes the limit, with every sample
+// of it, whether the file under way is named or not.
+TEST(SoundFileWriterTest, AWavFileThatOutgrowsItsHeaderBecomesRf64WithAllItsSpeech) {
+    const fs::path file = fs::temp_directory_path() / ("tessavo-rf64-" + std::to_string(getpid()) + ".wav");
+    LimitPlainWavData(10000);
+    for (const bool named : {false, true}) {
+        UseNamedTemporaryFiles(named);
+        std::vector<std::int16_t> spoken(22050);
+        for (std::size_t i = 0; i < spoken.size(); ++i) spoken[i] = static_cast<std::int16_t>(i * 7 % 20000 - 10000);
+        auto writer = SoundFileWriter::Create(file, *WaveFormatOfType(22));
+        ASSERT_TRUE(writer);
+        for (std::size_t at = 0; at < spoken.size(); at += 1000)
+            ASSERT_TRUE(writer->Write({spoken.begin() + at, spoken.begin() + std::min(at + 1000, spoken.size())}));
+        ASSERT_TRUE(writer->Finish());
+        const std::vector<unsigned char> bytes = BytesOf(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RF64") << named;
+        SF_INFO info{};
+        SNDFILE* wave = sf_open(file.c_str(), SFM_READ, &info);
+        ASSERT_NE(wave, nullptr);
+        std::vector<std::int16_t> read(spoken.size() + 10);
+        read.resize(static_cast<std::size_t>(sf_readf_short(wave, read.data(), static_cast<sf_count_t>(read.size()))));
+        sf_close(wave);
+        EXPECT_EQ(read, spoken) << named;
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            entries += entry.path().filename().string().rfind("." + file.filename().string(), 0) == 0;
+        EXPECT_EQ(entries, 0u) << "no file under way is left beside it";
+    }
+    UseNamedTemporaryFiles(false);
+    LimitPlainWavData(0);
+    fs::remove(file);
+}
+
 // Each compressed kind is written as that kind, at its rate and channels,
 // with the length of what was spoken (encoders pad a little at the ends),
 // and a rate a kind cannot have is refused before anything is created.
