@@ -1,8 +1,6 @@
 #include "cli/chapter_files.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/say_error.h"
 #include "platform/text/characters.h"
@@ -27,18 +25,17 @@ std::filesystem::path ChapterFiles::FileName(int chapter) const {
 
 void ChapterFiles::StartChapter() {
     writing_ = FileName(++chapter_);
-    errno = 0;
-    writer_ = speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind);
+    std::error_code error;
+    writer_ = speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error);
     if (!writer_) {
-        const std::string why = errno ? std::strerror(errno) : "the file cannot be created";
-        failure_ = "cannot write " + writing_.string() + ": " + why;
+        failure_ = "cannot write " + writing_.string() + ": " + error.message();
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
 }
 
 void ChapterFiles::FinishChapter() {
     if (!writer_->Finish()) {
-        failure_ = "cannot write " + writing_.string();
+        failure_ = "cannot write " + writing_.string() + ": " + writer_->Error().message();
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
     written_.push_back(writing_);

@@ -112,7 +112,7 @@ void VoiceEngine::SetVoiceSettingsApplier(std::function<void()> apply) { applyVo
 
 void VoiceEngine::SetWaitDispatcher(std::function<void()> dispatch) { dispatchWhileWaiting_ = std::move(dispatch); }
 
-std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text, std::int32_t* skipped) {
+std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text, ExportReport* report) {
     AutomationObject stream;
     AutomationObject format;
     voiceObject.Create(kVoiceClass);  // ends whatever was being read
@@ -127,8 +127,11 @@ std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view
     automation::SetWaitDispatcher(dispatchWhileWaiting_);
     voiceObject.CallBool("WaitUntilDone", {kNoTimeLimit});
     automation::SetWaitDispatcher({});
-    if (skipped) *skipped = static_cast<std::int32_t>(stream.ReadNumber("SkippedStretches"));
     const std::int32_t closed = stream.CallBool("Close");
+    if (report) {
+        report->skipped = static_cast<std::int32_t>(stream.ReadNumber("SkippedStretches"));
+        report->error = static_cast<std::int32_t>(stream.ReadNumber("Error"));
+    }
     voiceObject.Clear();
     voiceObject.Create(kVoiceClass);  // a fresh voice for the sound card, with the defaults
     stream.CallBool("Close");

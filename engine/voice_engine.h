@@ -11,6 +11,17 @@
 /** Told of the word being spoken: (finished, position, length); finished is true once, at the end. */
 using ProgressCallback = std::function<void(bool finished, std::int32_t position, std::int32_t length)>;
 
+/** What became of a wave export besides its result. */
+struct ExportReport {
+    std::int32_t skipped = 0; /**< stretches of the text that broke the engine, left out */
+    /**
+     * Why the file was not written: the system's error number (errno), -1
+     * when no voice was installed, -2 when the speech could not be finished;
+     * 0 for a file written.
+     */
+    std::int32_t error = 0;
+};
+
 /**
  * VoiceEngine: the program's speech object. It owns one speech voice
  * ("SAPI.SpVoice") in voiceObject and offers the window everything it asks of
@@ -81,12 +92,13 @@ public:
      * is written. The voice is replaced before (which ends any reading) and
      * after (a fresh voice with the defaults). Returns 1 only when the file was
      * created, fully written and closed; else 0 (an existing file is then left
-     * as it was). @p skipped, if given, receives how many stretches of the text
-     * could not be spoken into it (they broke the speech engine). The window
+     * as it was). @p report, if given, receives how many stretches of the text
+     * could not be spoken into it (they broke the speech engine) and why a
+     * file was not written. The window
      * takes no input meanwhile; only the wait dispatcher runs, while the file
      * is being written.
      */
-    std::int32_t ExportWave(std::string_view fileName, std::string_view text, std::int32_t* skipped = nullptr);
+    std::int32_t ExportWave(std::string_view fileName, std::string_view text, ExportReport* report = nullptr);
 
     /** What ExportWave runs, every few milliseconds while it waits for the file, to keep the window painted. */
     void SetWaitDispatcher(std::function<void()> dispatch);

@@ -1,5 +1,7 @@
 #include "ui/file_commands.h"
 
+#include <locale.h>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -8,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/the_engine.h"
 #include "platform/text/text_decoding.h"
@@ -29,6 +34,36 @@ QString ReadText(const QString& path) {
     const QByteArray bytes = file.readAll();
     return QString::fromStdU16String(
         text::ReadableText(std::string_view(bytes.constData(), bytes.size()), text::TextLocale()));
+}
+
+// The system's reason for @p error in plain Chinese, for the reasons a user meets when saving; empty for others.
+QString PlainChineseReason(int error) {
+    switch (error) {
+    case ENOSPC: return QStringLiteral("磁盘空间不足");
+    case EDQUOT: return QStringLiteral("超出了磁盘配额");
+    case EROFS: return QStringLiteral("文件夹是只读的");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入这个文件夹的权限");
+    case ENOENT: return QStringLiteral("文件夹不存在");
+    case ENOTDIR: return QStringLiteral("路径中有一部分不是文件夹");
+    case EISDIR: return QStringLiteral("这是一个文件夹，不是文件");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    default: return {};
+    }
+}
+
+// Why an export wrote no file, for the message's second line: the speech's own reasons, else the
+// system's, in the user's language where the C library has it, else in plain Chinese.
+QString ExportFailureReason(std::int32_t error) {
+    if (error == -1) return QStringLiteral("没有已安装的语音");
+    if (error == -2) return QStringLiteral("语音引擎无法读完这段文字");
+    if (error <= 0) return {};
+    const QString local = QString::fromLocal8Bit(std::strerror(error));
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const bool translated = c && local != QString::fromLocal8Bit(strerror_l(error, c));
+    if (c) freelocale(c);
+    const QString chinese = PlainChineseReason(error);
+    return translated || chinese.isEmpty() ? local : chinese;
 }
 
 // Opens a web page when the left mouse button is pressed on a control.
@@ -73,13 +108,17 @@ void OnExportClicked(MainWindow& window) {
     window.setWindowTitle(kExportingCaption);
     const QString fileName = dialog.fileName;
     const std::string text = window.编辑框1->toPlainText().toStdString();
-    std::int32_t skipped = 0;
-    if (theEngine->ExportWave(fileName.toStdString(), text, &skipped) != 1)
-        TheDesktop().showMessage(kMessageTitle, QStringLiteral("导出失败：") + fileName, QMessageBox::Warning);
-    else if (skipped > 0)  // a file with words missing is no plain success
-        TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功\n（跳过了 %1 处无法朗读的文字）").arg(skipped),
+    ExportReport report;
+    if (theEngine->ExportWave(fileName.toStdString(), text, &report) != 1) {
+        const QString reason = ExportFailureReason(report.error);
+        TheDesktop().showMessage(kMessageTitle,
+                                 QStringLiteral("导出失败：") + fileName + (reason.isEmpty() ? "" : "\n" + reason),
+                                 QMessageBox::Warning);
+    } else if (report.skipped > 0) {  // a file with words missing is no plain success
+        TheDesktop().showMessage(kMessageTitle,
+                                 QStringLiteral("成功\n（跳过了 %1 处无法朗读的文字）").arg(report.skipped),
                                  QMessageBox::NoIcon);
-    else
+    } else
         TheDesktop().showMessage(kMessageTitle, QStringLiteral("成功"), QMessageBox::NoIcon);
     window.setWindowTitle(kWindowCaption);
 }

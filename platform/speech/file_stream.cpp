@@ -8,8 +8,16 @@ namespace speech {
 
 namespace {
 enum : MemberId { kType = 1 };
-enum : MemberId { kFormat = 1, kOpen, kClose, kSkippedStretches };
+enum : MemberId { kFormat = 1, kOpen, kClose, kSkippedStretches, kError };
 constexpr std::int32_t kCreateForWrite = 3;
+
+// A reason as the stream tells it: errno's number, or a negative one of the speech's own.
+std::int32_t ErrorNumber(std::error_code error) {
+    if (!error) return 0;
+    if (error == UnwrittenSpeech::NoVoice) return -1;
+    if (error == UnwrittenSpeech::Unfinished) return -2;
+    return error.value();
+}
 }  // namespace
 
 const automation::TypeInfo& SpAudioFormat::Type() const {
@@ -38,6 +46,7 @@ const automation::TypeInfo& SpFileStream::Type() const {
         {u"Open", kOpen, InvokeKind::Method, {{VarType::String}, {VarType::Int32}, {VarType::Bool}}, VarType::Bool},
         {u"Close", kClose, InvokeKind::Method, {}, VarType::Bool},
         {u"SkippedStretches", kSkippedStretches, InvokeKind::PropertyGet, {}, VarType::Int32},
+        {u"Error", kError, InvokeKind::PropertyGet, {}, VarType::Int32},
     });
     return type;
 }
@@ -57,13 +66,15 @@ Status SpFileStream::Invoke(MemberId id, InvokeKind kind, automation::DispatchPa
         const std::int32_t mode = arguments.size() > 1 ? arguments[arguments.size() - 2].AsInt32() : 0;
         if (writer_ || mode != kCreateForWrite || name.empty()) return Status::MemberFailed;
         const auto* format = static_cast<SpAudioFormat*>(format_.get());
-        writer_ = SoundFileWriter::Create(automation::Utf16ToUtf8(name), *WaveFormatOfType(format ? format->type : 0));
+        writer_ = SoundFileWriter::Create(automation::Utf16ToUtf8(name), *WaveFormatOfType(format ? format->type : 0),
+                                          SoundFileKind::Wav, &openError_);
         if (!writer_) return Status::MemberFailed;
         *result = Variant::Bool(true);
         return Status::Ok;
     }
     case kSkippedStretches: *result = Variant::Int32(writer_ ? writer_->SkippedStretches() : 0); return Status::Ok;
     case kClose: *result = Variant::Bool(writer_ && writer_->Finish()); return Status::Ok;
+    case kError: *result = Variant::Int32(ErrorNumber(writer_ ? writer_->Error() : openError_)); return Status::Ok;
     default: return Status::UnknownName;
     }
 }

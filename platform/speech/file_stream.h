@@ -19,6 +19,10 @@
  * opened, fully written and put in place; a stream that is not open gives false.
  * "SkippedStretches" get, an integer: how many stretches of the text could
  * not be spoken into the file (they broke the speech engine every time).
+ * "Error" get, an integer: why the file could not be opened or completed
+ * (after Open or Close returned false): the system's error number (errno),
+ * or -1 when there was no voice to speak with, -2 when the speech could not
+ * be finished; 0 while all is well.
  */
 namespace speech {
 
@@ -43,6 +47,7 @@ public:
 private:
     automation::Ref<automation::Object> format_;
     std::shared_ptr<SoundFileWriter> writer_;
+    std::error_code openError_;
 };
 
 }  // namespace speech

@@ -125,7 +125,7 @@ struct SoundFileWriter::Impl {
     std::int64_t framesWritten = 0;
     bool rf64 = false;           // a WAV file that outgrew the plain header
     soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
-    bool failed = false;
+    std::error_code error;       // why the file cannot be completed; the first reason counts
     bool finished = false;
     std::vector<short> resampled, frames;
 
@@ -133,6 +133,12 @@ struct SoundFileWriter::Impl {
         if (resampler) soxr_delete(resampler);
         Release();
     }
+
+    void Fail(std::error_code why) {
+        if (!error) error = why;
+    }
+    // A call of the system (or of a library over it) failed: errno says why.
+    void FailFromSystem() { Fail({errno ? errno : EIO, std::system_category()}); }
 
     // Lets go of the file under way: closed, and removed unless it was put in place.
     void Release() {
@@ -199,12 +205,9 @@ struct SoundFileWriter::Impl {
                 for (int c = 0; c < format.channels; ++c) frames[i * format.channels + c] = samples[i];
             samples = frames.data();
         }
-        if (Outgrows(count) && !GrowIntoRf64()) {
-            failed = true;
-            return;
-        }
+        if (Outgrows(count) && !GrowIntoRf64()) return FailFromSystem();
         if (sf_writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
-            failed = true;
+            FailFromSystem();
         framesWritten += static_cast<std::int64_t>(count);
     }
 
@@ -214,10 +217,8 @@ struct SoundFileWriter::Impl {
         resampled.resize(static_cast<std::size_t>(count * ratio) + 64);
         for (;;) {
             std::size_t used = 0, produced = 0;
-            if (soxr_process(resampler, samples, count, &used, resampled.data(), resampled.size(), &produced)) {
-                failed = true;
-                return;
-            }
+            if (soxr_process(resampler, samples, count, &used, resampled.data(), resampled.size(), &produced))
+                return Fail(std::make_error_code(std::errc::io_error));
             WriteFrames(resampled.data(), produced);
             samples = samples ? samples + used : nullptr;
             count -= used;
@@ -257,7 +258,7 @@ void SoundFileWriter::Drain() {
         std::vector<std::int16_t> block = std::move(pending_.front());
         pending_.pop_front();
         pendingSamples_ -= block.size();
-        const bool skip = failed_;
+        const bool skip = static_cast<bool>(error_);
         lock.Unlock();
         changed_.notify_all();  // room for another block
         Impl& w = *impl_;
@@ -266,21 +267,26 @@ void SoundFileWriter::Drain() {
         for (std::size_t at = 0; !skip && at < block.size(); at += slice)
             w.Write({block.data() + at, std::min(slice, block.size() - at)});
         lock.Lock();
-        failed_ = failed_ || w.failed;
+        if (!error_) error_ = w.error;
     }
 }
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::path& path, WaveFormat format,
-                                                         SoundFileKind kind) {
-    if (!KindTakesRate(kind, format.rate)) return nullptr;
+                                                         SoundFileKind kind, std::error_code* error) {
+    const auto refuse = [error](std::error_code why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    const auto refuseFromSystem = [&refuse] { return refuse({errno ? errno : EIO, std::system_category()}); };
+    if (!KindTakesRate(kind, format.rate)) return refuse(std::make_error_code(std::errc::invalid_argument));
     auto impl = std::make_unique<Impl>();
     impl->target = path;
     impl->format = format;
     impl->kind = kind;
-    if (!impl->underway->Open(path)) return nullptr;
+    if (!impl->underway->Open(path)) return refuseFromSystem();
     // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
     impl->file = impl->OpenSoundFile(*impl->underway);
-    if (!impl->file) return nullptr;
+    if (!impl->file) return refuseFromSystem();
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;
         // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
@@ -289,16 +295,16 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::
         // Steep high-quality filters, as precise as the file can hold: 16 bits (20 would be lost in rounding).
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
         impl->resampler = soxr_create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
-        if (error) return nullptr;
+        if (error) return refuse(std::make_error_code(std::errc::invalid_argument));
     }
     return std::unique_ptr<SoundFileWriter>(new SoundFileWriter(std::move(impl)));
 }
 
 bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
     threads::MutexLock lock(mutex_);
-    while (pendingSamples_ != 0 && pendingSamples_ + samples.size() > kMaxPendingSamples && !failed_ && !closing_)
+    while (pendingSamples_ != 0 && pendingSamples_ + samples.size() > kMaxPendingSamples && !error_ && !closing_)
         lock.Wait(changed_);
-    if (failed_ || closing_) return false;
+    if (error_ || closing_) return false;
     pendingSamples_ += samples.size();
     pending_.push_back(std::move(samples));
     lock.Unlock();
@@ -306,37 +312,63 @@ bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
     return true;
 }
 
-void SoundFileWriter::Failed(const std::string&) {
+void SoundFileWriter::Failed(const std::string&) { Fail(UnwrittenSpeech::Unfinished); }
+
+void SoundFileWriter::Fail(std::error_code why) {
     {
         threads::MutexLock lock(mutex_);
-        failed_ = true;
+        if (!error_) error_ = why;
     }
     changed_.notify_all();
 }
 
+std::error_code SoundFileWriter::Error() const {
+    threads::MutexLock lock(mutex_);
+    return error_;
+}
+
 bool SoundFileWriter::Finish() {
-    bool failed = false;
     {
         threads::MutexLock lock(mutex_);
         if (finishCalled_) return false;
         finishCalled_ = true;
     }
     StopThread();  // everything queued is written first
-    {
-        threads::MutexLock lock(mutex_);
-        failed = failed_;
-    }
     Impl& w = *impl_;
-    if (!w.file) return false;
-    w.failed = w.failed || failed;
-    if (w.resampler && !w.failed) w.Resample(nullptr, 0);
-    if (sf_error(w.file) != SF_ERR_NO_ERROR) w.failed = true;
-    if (sf_close(w.file) != 0) w.failed = true;
-    w.file = nullptr;
-    w.finished = !w.failed && w.underway->PutInPlace(w.target);
+    w.Fail(Error());
+    if (w.file) {
+        if (w.resampler && !w.error) w.Resample(nullptr, 0);
+        if (sf_error(w.file) != SF_ERR_NO_ERROR) w.FailFromSystem();
+        if (sf_close(w.file) != 0) w.FailFromSystem();
+        w.file = nullptr;
+        if (!w.error && !w.underway->PutInPlace(w.target)) w.FailFromSystem();
+        w.finished = !w.error;
+    }
     // Nothing of the file stays open after its close, whatever holds the writer on.
     w.Release();
+    Fail(w.error);
     return w.finished;
+}
+
+namespace {
+
+class UnwrittenSpeechCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "speech"; }
+    std::string message(int code) const override {
+        switch (static_cast<UnwrittenSpeech>(code)) {
+        case UnwrittenSpeech::NoVoice: return "no voice is installed";
+        case UnwrittenSpeech::Unfinished: return "the speech could not be finished";
+        }
+        return "unknown";
+    }
+};
+
+}  // namespace
+
+std::error_code make_error_code(UnwrittenSpeech why) {
+    static const UnwrittenSpeechCategory category;
+    return {static_cast<int>(why), category};
 }
 
 void UseNamedTemporaryFiles(bool named) { namedTemporaryFiles = named; }

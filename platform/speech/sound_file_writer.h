@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 #include <span>
+#include <system_error>
 
 #include "platform/threads/mutex.h"
 #include "speech_destination.h"
@@ -33,14 +34,23 @@
  */
 namespace speech {
 
+/** Why a sound file was not written, besides the system's errors: its speech did not all come. */
+enum class UnwrittenSpeech {
+    NoVoice = 1,    /**< there was no voice to speak with */
+    Unfinished = 2, /**< the synthesizer could not finish the speech */
+};
+std::error_code make_error_code(UnwrittenSpeech why);
+
 class SoundFileWriter final : public SpeechDestination {
 public:
     /**
      * Starts the file for @p path in @p format, of @p kind; nullptr when it
-     * cannot be created (also when the kind cannot have the format's rate).
+     * cannot be created (also when the kind cannot have the format's rate),
+     * with the reason in @p error where one is given.
      */
     static std::unique_ptr<SoundFileWriter> Create(const std::filesystem::path& path, WaveFormat format,
-                                                   SoundFileKind kind = SoundFileKind::Wav);
+                                                   SoundFileKind kind = SoundFileKind::Wav,
+                                                   std::error_code* error = nullptr);
     ~SoundFileWriter() override;
 
     /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
@@ -56,6 +66,13 @@ public:
     int SkippedStretches() const { return skipped_; }
     /** The speech for the file cannot be finished: nothing more is written, and Finish puts nothing in place. */
     void Failed(const std::string& why) override EXCLUDES(mutex_);
+    /** The file cannot be completed, because of @p why: as Failed. The first reason given stays. */
+    void Fail(std::error_code why) EXCLUDES(mutex_);
+    /**
+     * Why the file cannot be completed: a system error (errno's codes, in
+     * std::system_category) or an UnwrittenSpeech; none while all is well.
+     */
+    std::error_code Error() const EXCLUDES(mutex_);
 
     /** Completes the file and puts it in place: true only when all of it was written. Once only. */
     bool Finish() EXCLUDES(mutex_);
@@ -66,12 +83,12 @@ private:
     void Drain() EXCLUDES(mutex_);  // the writer thread
     void StopThread() EXCLUDES(mutex_);
 
-    threads::Mutex mutex_{threads::LockRank::SoundFile};
+    mutable threads::Mutex mutex_{threads::LockRank::SoundFile};
     std::condition_variable changed_;
     std::deque<std::vector<std::int16_t>> pending_ GUARDED_BY(mutex_);
     std::size_t pendingSamples_ GUARDED_BY(mutex_) = 0;
     bool closing_ GUARDED_BY(mutex_) = false;
-    bool failed_ GUARDED_BY(mutex_) = false;
+    std::error_code error_ GUARDED_BY(mutex_);
     bool finishCalled_ GUARDED_BY(mutex_) = false;
     std::atomic<int> skipped_{0};
     std::thread thread_;
@@ -92,3 +109,6 @@ void UseNamedTemporaryFiles(bool named);
 void LimitPlainWavData(std::int64_t bytes);
 
 }  // namespace speech
+
+template <>
+struct std::is_error_code_enum<speech::UnwrittenSpeech> : std::true_type {};

@@ -80,6 +80,10 @@ std::optional<VoiceInfo> SpVoice::CurrentVoice() const {
 bool SpVoice::Speak(std::u16string text) {
     if (!toFile_) return player_->Speak(std::move(text));
     if (!file_) return false;  // a file stream that is not open takes nothing
+    if (!CurrentVoice()) {
+        file_->Fail(UnwrittenSpeech::NoVoice);  // speech from no voice would be an empty file called complete
+        return false;
+    }
     if (!fileSpeech_) {
         auto& pool = synthesis::TheSynthesis();
         fileSpeech_ = std::make_shared<FileSpeech>(pool, file_, 2 * pool.MaxWorkers());
@@ -154,7 +158,9 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
         std::u16string text = arguments.back().TakeString();
         ApplySettings();
         if (!Speak(std::move(text))) {
-            logging::Note("a voice could not speak: %s", toFile_ ? "its file stream is not open" : "no sound output");
+            logging::Note("a voice could not speak: %s", !toFile_ ? "no sound output"
+                                                         : file_  ? "no voice is installed"
+                                                                  : "its file stream is not open");
             return Status::MemberFailed;
         }
         if (!(flags & kSpeakAsynchronously)) WaitUntilDone(-1);

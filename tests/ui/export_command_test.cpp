@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -105,6 +107,36 @@ TEST_F(ExportCommandTest, TheFileHasTheFormatTheListShows) {
     }
 }
 
+// A file that cannot be written says why on the message's second line: the
+// system's reason in the user's language where the C library has it, else in
+// plain Chinese. (Read-only folders and permissions cannot be met as root.)
+TEST_F(ExportCommandTest, AFailedExportSaysWhyOnASecondLine) {
+    const struct {
+        QString fileName;
+        int error;
+        QString plain;
+    } table[] = {
+        {folder.filePath("missing/speech.wav"), ENOENT, "文件夹不存在"},
+        {folder.path(), EISDIR, "这是一个文件夹，不是文件"},
+        {folder.filePath("%1.wav").arg(QString(300, 'x')), ENAMETOOLONG, "文件名太长"},
+    };
+    window->编辑框1->setPlainText("Not to be written.");
+    for (const auto& row : table) {
+        QStringList messages;
+        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
+            return dialog.fileName = row.fileName, true;
+        };
+        TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
+        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1) << row.error;
+        const QStringList lines = messages.front().split('\n');
+        ASSERT_EQ(lines.size(), 2) << messages.front().toStdString();
+        EXPECT_EQ(lines[0], "导出失败：" + row.fileName);
+        const QString local = QString::fromLocal8Bit(std::strerror(row.error));
+        EXPECT_TRUE(lines[1] == row.plain || lines[1] == local) << lines[1].toStdString();
+    }
+}
+
 // While a file is written the window goes on handling what is not user
 // input (painting, timers): the save dialog leaves no remains over it.
 TEST_F(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) {
@@ -150,10 +182,37 @@ TEST_F(FailingExportTest, AnExportThatCannotBeFinishedFailsAndReplacesNothing) {
     TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
     window->编辑框1->setPlainText("Written to a zebra file.");
     QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith("导出失败：" + wave)) << messages.front().toStdString();
+    EXPECT_EQ(messages, QStringList{"导出失败：" + wave + "\n语音引擎无法读完这段文字"});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the user's earlier file");
+}
+
+// The speech service of this process with no synthesis workers at all: run by CTest on its own.
+class NoVoiceExportTest : public ExportCommandTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("TESSAVO_TEST_NO_WORKERS")) GTEST_SKIP() << "needs a process of its own";
+        std::filesystem::create_directories(workers);
+        setenv("TESSAVO_WORKER_DIR", workers.c_str(), 1);
+        ExportCommandTest::SetUp();
+    }
+
+    const std::filesystem::path workers = folder.filePath("no-workers").toStdString();
+};
+
+// With no voice an export cannot speak: it fails with that reason and writes no file, rather than an
+// empty file called a success.
+TEST_F(NoVoiceExportTest, AnExportWithNoVoiceFailsAndWritesNothing) {
+    ASSERT_EQ(window->组合框语音库列表->count(), 0);
+    const QString wave = folder.filePath("speech.wav");
+    QStringList messages;
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
+    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
+    window->编辑框1->setPlainText("Nobody to read this.");
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"导出失败：" + wave + "\n没有已安装的语音"});
+    EXPECT_FALSE(QFile::exists(wave));
+    EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
 }
 
 }  // namespace
