@@ -58,7 +58,10 @@ public:
             stopped_ = false;
             emitted_ = 0;
             lastWordSample_ = 0;
-            pending_ = {current_.job, {}, {}};
+            // The buffers keep their room from job to job: growing them anew costs more than synthesis.
+            pending_.job = current_.job;
+            pending_.samples.clear();
+            pending_.words.clear();
             const bool spoken = current_.transcription == synthesis::Transcription::None ? Speak() : Transcribe();
             using Outcome = synthesis::Finished::Outcome;
             Send(synthesis::Finished{current_.job, stopped_ ? Outcome::Stopped
@@ -162,14 +165,14 @@ private:
         words.erase(early, words.end());
         for (synthesis::WordMark& word : words) word.sample = std::min(word.sample, cut);
         if (cut > emitted_ || !words.empty()) {
-            std::vector<std::int16_t> held(pending_.samples.begin() + (cut - emitted_), pending_.samples.end());
+            held_.assign(pending_.samples.begin() + (cut - emitted_), pending_.samples.end());
             pending_.samples.resize(static_cast<std::size_t>(cut - emitted_));
             pending_.wordsWhole = last || emitted_ > 0;
             if (tap_)
                 tap_->BeforeSending(current_, pending_, emitted_, [](const synthesis::Speech& part) { Send(part); });
             Send(pending_);
             emitted_ = cut;
-            pending_.samples = std::move(held);
+            pending_.samples.assign(held_.begin(), held_.end());
         }
         words = std::move(later);
     }
@@ -179,7 +182,8 @@ private:
     synthesis::FrameReader reader_;
     std::deque<synthesis::Synthesize> waiting_;
     synthesis::Synthesize current_;
-    synthesis::Speech pending_;  // of the current job, not sent yet
+    synthesis::Speech pending_;       // of the current job, not sent yet
+    std::vector<std::int16_t> held_;  // the speech of the word being spoken, while a block goes without it
     bool stopped_ = false;
     std::int64_t emitted_ = 0;         // samples of the current job sent
     std::int64_t lastWordSample_ = 0;  // where the current job's last word told of begins
