@@ -1,6 +1,7 @@
 #include "voice_player.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text_chunks.h"
 
@@ -14,8 +15,15 @@ constexpr std::size_t kCompactAfterSamples = synthesis::kSampleRate;
 // A device with nothing to play for this long is closed (within another quarter second).
 constexpr std::chrono::milliseconds kIdleDeviceTime{500};
 
-bool SameSpeech(const VoiceSettings& a, const VoiceSettings& b) {
-    return a.voice.identifier == b.voice.identifier && a.rate == b.rate && a.volume == b.volume;
+// Whether speech synthesized with @p a sounds as with @p b, but for its volume, which is played as a gain.
+bool SameSynthesis(const VoiceSettings& a, const VoiceSettings& b) {
+    return a.voice.identifier == b.voice.identifier && a.rate == b.rate;
+}
+
+// @p count samples at @p volume (0..100) of their synthesized loudness.
+void ApplyVolume(std::int16_t* samples, std::size_t count, int volume) {
+    if (volume >= kMaximumVolume) return;
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>(samples[i] * volume / 100);
 }
 }  // namespace
 
@@ -73,9 +81,9 @@ bool VoicePlayer::Paused() const { return paused_; }
 
 void VoicePlayer::SetSettings(const VoiceSettings& settings) {
     threads::MutexLock lock(mutex_);
-    if (SameSpeech(settings_, settings)) return;
+    const bool resynthesize = !SameSynthesis(settings_, settings);
     settings_ = settings;
-    Resynthesize();
+    if (resynthesize) Resynthesize();
 }
 
 void VoicePlayer::Resynthesize() {
@@ -85,13 +93,21 @@ void VoicePlayer::Resynthesize() {
     }
     bool front = true;
     for (const auto& utterance : queue_) {
-        // The text being heard goes on from its current word, those after it from their start.
-        const std::size_t from = front ? static_cast<std::size_t>(utterance->heardPosition) : 0;
-        front = false;
-        utterance->samples.clear();
-        utterance->readPosition = 0;
+        const bool heard = std::exchange(front, false);
+        // The text being heard keeps the speech of its current word and goes on from the next one; where
+        // no next word is known yet, from the current word. Those after it start again.
+        std::size_t from = heard ? static_cast<std::size_t>(utterance->heardPosition) : 0;
+        std::int64_t kept = heard ? utterance->played : 0;
+        if (heard && !utterance->words.empty()) {
+            const TextMark& next = utterance->words.front();
+            from = static_cast<std::size_t>(next.position.At());
+            kept = std::max(next.sample, utterance->played);
+        }
+        const auto keep = static_cast<std::size_t>(kept - utterance->played) + utterance->readPosition;
+        utterance->samples.resize(std::min(keep, utterance->samples.size()));
         utterance->words.clear();
-        utterance->synthesized = utterance->played;
+        utterance->synthesized = utterance->played + static_cast<std::int64_t>(utterance->samples.size()) -
+                                 static_cast<std::int64_t>(utterance->readPosition);
         utterance->nextPiece = std::min(from, utterance->text.size());
         utterance->synthesisDone = utterance->nextPiece >= utterance->text.size();
     }
@@ -134,7 +150,8 @@ void VoicePlayer::RequestSpeech() {
     const std::size_t start = utterance->nextPiece;
     const std::size_t end = ChunkEnd(utterance->text, start, kMaxChunkLength);
     utterance->nextPiece = end;
-    synthesis::Job job{settings_.voice.identifier, WordsPerMinute(settings_.rate), Amplitude(settings_.volume),
+    // Synthesized at full volume: the volume is applied as it is played, so that changing it is heard at once.
+    synthesis::Job job{settings_.voice.identifier, WordsPerMinute(settings_.rate), Amplitude(kMaximumVolume),
                        utterance->text.substr(start, end - start), static_cast<std::int64_t>(start)};
     const synthesis::JobId id = pool_.Submit(std::move(job), synthesis::Priority::Speech, weak_from_this());
     piece_ = Piece{id, utterance, start, end, utterance->synthesized};
@@ -191,6 +208,7 @@ void VoicePlayer::FillSamples(std::int16_t* out, std::size_t count) {
             const std::size_t take = std::min(available, count - filled);
             std::copy_n(utterance.samples.begin() + static_cast<std::ptrdiff_t>(utterance.readPosition), take,
                         out + filled);
+            ApplyVolume(out + filled, take, settings_.volume);
             utterance.readPosition += take;
             utterance.played += static_cast<std::int64_t>(take);
             filled += take;

@@ -53,9 +53,10 @@ public:
     bool Paused() const;
 
     /**
-     * Settings for the speech from now on. A change of voice, rate or volume
-     * while speaking is heard at once: what was synthesized ahead is dropped
-     * and speech goes on from the word being heard.
+     * Settings for the speech from now on, heard at once. The volume is a
+     * gain on what is played: nothing is synthesized again. A change of voice
+     * or rate drops what was synthesized ahead after the word being heard,
+     * which is heard to its end; speech goes on from the next word.
      */
     void SetSettings(const VoiceSettings& settings) EXCLUDES(mutex_);
 

@@ -175,15 +175,38 @@ TEST_F(SpeakingTest, RateAndVolumeChangedWhileSpeakingAreHeardAtOnce) {
     const std::u16string text = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen.";
     const Recording unchanged = SpeakAndRecord("unchanged", text);
 
-    // Three words as before, then the other eleven three times as fast.
+    // Three words as before, then the other eleven three times as fast, with no gap where the rate changed.
     const Recording sped = SpeakChangingOnTheWay("faster", text, 8, u"Rate", 10);
     EXPECT_LT(sped.SoundSeconds(), unchanged.SoundSeconds() * 0.75);
+    EXPECT_LT(sped.LongestInnerSilence().first, unchanged.LongestInnerSilence().first + 0.1);
 
     const Recording quiet = SpeakChangingOnTheWay("quieter", text, 8, u"Volume", 10);
     Recording start, end;
     start.samples.assign(quiet.samples.begin(), quiet.samples.begin() + 20000);
     end.samples.assign(quiet.samples.end() - 40000, quiet.samples.end());
     EXPECT_LT(end.Rms(), start.Rms() * 0.3) << "the end is spoken at a tenth of the volume";
+}
+
+// The volume is a gain on what is played: dragged to and fro while speaking,
+// it neither restarts the speech nor stretches it.
+TEST_F(SpeakingTest, VolumeDraggedWhileSpeakingRestartsNothing) {
+    const std::u16string text = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen.";
+    const Recording steady = SpeakAndRecord("steady", text);
+    Ref<Object> voice = NewVoice("dragged");
+    ASSERT_EQ(Speak(*voice, text), Status::Ok);
+    WaitUntilHeard(*voice);
+    int changes = 0;
+    // For at most a minute: speech restarted by each change would never end.
+    for (int volume = 100; !WaitUntilDone(*voice, 20) && changes < 3000; ++changes) {
+        volume = volume == 100 ? 70 : 100;
+        Put(*voice, u"Volume", volume);
+    }
+    EXPECT_TRUE(WaitUntilDone(*voice, 30000));
+    voice.reset();
+    const Recording dragged = Recording::Read(files_.back());
+    EXPECT_GT(changes, 20);
+    EXPECT_NEAR(dragged.SoundSeconds(), steady.SoundSeconds(), steady.SoundSeconds() * 0.02);
+    EXPECT_LT(dragged.LongestInnerSilence().first, steady.LongestInnerSilence().first + 0.05);
 }
 
 TEST_F(SpeakingTest, APauseHoldsSilenceAndResumeGoesOnFromTheSameSample) {
