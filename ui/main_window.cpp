@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr QColor kLinkBlue{0, 0, 255};
 // A drop-down list with its open list is at least this tall.
 constexpr int kDroppedDownHeight = 160;
 
@@ -82,9 +81,10 @@ MainWindow::MainWindow()
     setFixedSize(kOuterSize);
 
     标签5 = MakeLabel(this, QStringLiteral("语音下载"), {368, 333, 80, 24});
-    QPalette blue = 标签5->palette();
-    blue.setColor(QPalette::WindowText, kLinkBlue);
-    标签5->setPalette(blue);
+    // A link, in the colour the user's theme gives links (blue in a light one, readable in a dark one).
+    QPalette link = 标签5->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    标签5->setPalette(link);
     标签3 = MakeLabel(this, QStringLiteral("语言库："), {9, 384, 47, 24});
     按钮朗读 = MakeButton(this, QStringLiteral("朗读"), {112, 279, 88, 32});
     按钮暂停 = MakeButton(this, QStringLiteral("暂停"), {224, 279, 72, 32});
@@ -145,9 +145,15 @@ void MainWindow::SetTabOrder() {
 }
 
 void MainWindow::CentreOnScreen() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.left() + (screen.width() - kOuterSize.width()) / 2,
-         screen.top() + (screen.height() - kOuterSize.height()) / 2);
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    move(CentredPlace(screen.geometry(), screen.availableGeometry(), kOuterSize));
+}
+
+QPoint MainWindow::CentredPlace(const QRect& screen, const QRect& available, QSize size) {
+    const QPoint centred(screen.left() + (screen.width() - size.width()) / 2,
+                         screen.top() + (screen.height() - size.height()) / 2);
+    return {std::max(std::min(centred.x(), available.right() + 1 - size.width()), available.left()),
+            std::max(std::min(centred.y(), available.bottom() + 1 - size.height()), available.top())};
 }
 
 bool MainWindow::eventFilter(QObject* receiver, QEvent* event) {

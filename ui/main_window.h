@@ -44,8 +44,18 @@ public:
     QPlainTextEdit* 编辑框1;
     QLabel* 图片框1;
 
-    /** Puts the window's outer frame in the middle of the primary screen. */
+    /**
+     * Puts the window's outer frame in the middle of the primary screen,
+     * moved just enough to lie within the screen's available area.
+     */
     void CentreOnScreen();
+
+    /**
+     * Where a frame of @p size goes on a @p screen: in its middle, moved just
+     * enough to lie within @p available (what panels leave); where it cannot
+     * fit, its top left corner (the title bar) stays within it.
+     */
+    static QPoint CentredPlace(const QRect& screen, const QRect& available, QSize size);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -82,7 +83,7 @@ TEST_F(MainWindowTest, TheWindowIsAFixedSizeWindowWithCloseButtonOnly) {
 }
 
 TEST_F(MainWindowTest, ControlsStartAsTheWindowDescribesThem) {
-    EXPECT_EQ(window.标签5->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(window.标签5->palette().color(QPalette::WindowText), window.palette().color(QPalette::Link));
     EXPECT_EQ(window.标签3->palette().color(QPalette::WindowText), window.palette().color(QPalette::WindowText));
     EXPECT_EQ(window.图片框1->pixmap().size(), QSize(468, 60));
 
@@ -121,6 +122,38 @@ TEST_F(MainWindowTest, ControlsStartAsTheWindowDescribesThem) {
     EXPECT_TRUE(window.通用对话框1.fileName.isEmpty());
     EXPECT_TRUE(window.通用对话框1.filter.isEmpty());
     EXPECT_TRUE(window.通用对话框1.defaultExtension.isEmpty());
+}
+
+// In a dark theme the link takes the theme's link colour, which is readable there.
+TEST(MainWindowThemeTest, TheLinkTakesTheColourOfTheThemesLinks) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Link, QColor(120, 170, 255));
+    QApplication::setPalette(dark);
+    const MainWindow window;
+    EXPECT_EQ(window.标签5->palette().color(QPalette::WindowText), QColor(120, 170, 255));
+    QApplication::setPalette(saved);
+}
+
+// The window goes in the middle of the screen, moved just enough to lie within
+// what the panels leave; where it cannot fit, its title bar stays on the screen.
+TEST(MainWindowPlaceTest, TheWindowIsCentredWithinTheAvailableArea) {
+    const QSize size = MainWindow::kOuterSize;  // 469 × 488
+    const struct {
+        const char* what;
+        QRect screen, available;
+        QPoint place;
+    } table[] = {
+        {"room enough", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {725, 296}},
+        {"a tall panel at the top", {0, 0, 800, 600}, {0, 150, 800, 450}, {165, 150}},
+        {"a panel at the bottom", {0, 0, 800, 560}, {0, 0, 800, 500}, {165, 12}},
+        {"a screen too low (900 pixels at scale 2)", {0, 0, 720, 450}, {0, 30, 720, 420}, {125, 30}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, {2325, 268}},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(MainWindow::CentredPlace(row.screen, row.available, size), row.place) << row.what;
 }
 
 TEST_F(MainWindowTest, ControlsAreStackedInCreationOrder) {
