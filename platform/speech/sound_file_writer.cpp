@@ -48,6 +48,36 @@ int SndfileFormat(SoundFileKind kind, int bits) {
     return 0;
 }
 
+// The file @p path names: symbolic links are followed (to a file that may not exist yet), so that a link
+// stays a link and the file it points to is what gets replaced.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+        const std::filesystem::path to = std::filesystem::read_symlink(path, error);
+        if (error) return path;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;
+}
+
+// Whether @p target is something written into rather than replaced: a named pipe or a device.
+bool WrittenInto(const std::filesystem::path& target) {
+    struct stat status {};
+    return stat(target.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+// Gives the file under way the owner, group and permissions of the file it is to replace, where there is
+// one: a private file stays private. Where the group cannot be kept, the group's rights are not given.
+void TakeOverOwnerAndMode(int descriptor, const std::filesystem::path& target) {
+    struct stat old {};
+    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    mode_t mode = old.st_mode & 0777;
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    fchmod(descriptor, mode);
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -63,6 +93,7 @@ struct Underway {
     int descriptor = -1;
     std::filesystem::path named;  // empty for an unnamed file
     std::optional<termination::Cleanup> removeNamed;
+    bool direct = false;  // the target itself (a pipe, a device), written into as the speech comes
 
     Underway() = default;
     Underway(const Underway&) = delete;
@@ -70,8 +101,14 @@ struct Underway {
     ~Underway() { Close(false); }
 
     bool Open(const std::filesystem::path& target) {
+        if (WrittenInto(target)) {
+            direct = true;
+            descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            return descriptor >= 0;
+        }
         if (!namedTemporaryFiles) {
             descriptor = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            if (descriptor >= 0) TakeOverOwnerAndMode(descriptor, target);
             if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor >= 0;
         }
         std::string pattern = HiddenNameBeside(target).string();
@@ -80,10 +117,12 @@ struct Underway {
         if (descriptor < 0) return false;
         named = pattern;
         removeNamed.emplace([path = named] { unlink(path.c_str()); });
-        // mkostemp makes the file private; the finished file gets the usual permissions.
+        // mkostemp makes the file private; the finished file gets the usual permissions, or those of the
+        // file it replaces.
         const mode_t mask = umask(0);
         umask(mask);
         fchmod(descriptor, 0666 & ~mask);
+        TakeOverOwnerAndMode(descriptor, target);
         return true;
     }
 
@@ -97,6 +136,7 @@ struct Underway {
 
     // Puts the complete file in place of @p target, replacing any file of that name at once.
     bool PutInPlace(const std::filesystem::path& target) const {
+        if (direct) return true;
         if (!named.empty()) return rename(named.c_str(), target.c_str()) == 0;
         // linkat cannot replace a file, so the unnamed file first gets a hidden
         // name of its own and then replaces the target. A death between the two
@@ -162,7 +202,7 @@ struct SoundFileWriter::Impl {
 
     // Whether @p count more frames would take a plain WAV file past what its header can count.
     bool Outgrows(std::size_t count) const {
-        if (kind != SoundFileKind::Wav || rf64) return false;
+        if (kind != SoundFileKind::Wav || rf64 || underway->direct) return false;
         const std::int64_t frameBytes = format.channels * (format.bits / 8);
         return (framesWritten + static_cast<std::int64_t>(count)) * frameBytes > plainWavDataLimit;
     }
@@ -280,12 +320,15 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::
     const auto refuseFromSystem = [&refuse] { return refuse({errno ? errno : EIO, std::system_category()}); };
     if (!KindTakesRate(kind, format.rate)) return refuse(std::make_error_code(std::errc::invalid_argument));
     auto impl = std::make_unique<Impl>();
-    impl->target = path;
+    impl->target = WrittenInto(path) ? path : FollowLinks(path);
     impl->format = format;
     impl->kind = kind;
-    if (!impl->underway->Open(path)) return refuseFromSystem();
+    if (!impl->underway->Open(impl->target)) return refuseFromSystem();
     // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
     impl->file = impl->OpenSoundFile(*impl->underway);
+    // A WAV file's header counts its data once it is written, which a pipe cannot take back: say so.
+    if (!impl->file && impl->underway->direct && lseek(impl->underway->descriptor, 0, SEEK_CUR) < 0)
+        return refuse({ESPIPE, std::system_category()});
     if (!impl->file) return refuseFromSystem();
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;

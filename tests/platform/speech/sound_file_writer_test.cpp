@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -234,6 +235,74 @@ TEST_F(FileUnderWayTest, TheTargetIsReplacedOnlyByACompleteFile) {
         std::getline(std::ifstream(folder / "speech.wav"), content);
         EXPECT_EQ(content, "what was there");
     }
+}
+
+// A file that is replaced hands its owner, group and permissions on: a private
+// file stays private (checked as root, who can give files to others).
+TEST_F(FileUnderWayTest, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const fs::path target = folder / "speech.wav";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        UseNamedTemporaryFiles(named);
+        ASSERT_EQ(chown(target.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        auto writer = StartWriting();
+        ASSERT_TRUE(writer && writer->Finish());
+        struct stat status {};
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 5678u);
+    }
+}
+
+// A symbolic link stays a link: the file it points to is replaced (or made, when it is not there yet).
+TEST_F(FileUnderWayTest, ALinkStaysALinkAndItsTargetIsReplaced) {
+    fs::create_symlink("speech.wav", folder / "link.wav");
+    fs::create_symlink(folder / "later.wav", folder / "dangling.wav");
+    for (const char* link : {"link.wav", "dangling.wav"}) {
+        auto writer = SoundFileWriter::Create(folder / link, *WaveFormatOfType(22));
+        ASSERT_TRUE(writer) << link;
+        ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(2205, 1000)));
+        ASSERT_TRUE(writer->Finish()) << link;
+        EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+        SF_INFO info{};
+        SNDFILE* wave = sf_open((folder / link).c_str(), SFM_READ, &info);
+        ASSERT_NE(wave, nullptr) << link;
+        sf_close(wave);
+        EXPECT_EQ(info.frames, 2205) << link;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dangling.wav", "later.wav", "link.wav", "speech.wav"}));
+}
+
+// A named pipe is written into, not replaced, by the kinds that can be written
+// as they come; a WAV file, whose header is completed at the end, is refused.
+TEST_F(FileUnderWayTest, ANamedPipeIsWrittenIntoNotReplaced) {
+    const fs::path pipe = folder / "pipe.flac";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    auto writer = SoundFileWriter::Create(pipe, *WaveFormatOfType(22), SoundFileKind::Flac);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
+    EXPECT_TRUE(writer->Finish());
+    writer.reset();
+    reader.join();
+    EXPECT_EQ(received.substr(0, 4), "fLaC");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    const fs::path wavePipe = folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(wavePipe.c_str(), 0600), 0);
+    std::thread drain([&] { std::ifstream in(wavePipe, std::ios::binary); });
+    std::error_code error;
+    EXPECT_FALSE(SoundFileWriter::Create(wavePipe, *WaveFormatOfType(22), SoundFileKind::Wav, &error));
+    drain.join();
+    EXPECT_EQ(error, std::error_code(ESPIPE, std::system_category()));
+    EXPECT_TRUE(fs::is_fifo(wavePipe));
 }
 
 // A named file under way is removed when a signal ends the process.
