@@ -43,13 +43,19 @@ void ChapterFiles::FinishChapter() {
 }
 
 bool ChapterFiles::BeginsSentence(speech::TextPosition position) const {
+    // A sentence ends at its terminal punctuation or at a blank line (a heading, a paragraph without a
+    // full stop); a single line break inside a paragraph, as in hard-wrapped text, is only a space.
+    int lineBreaks = 0;
     for (std::size_t end = std::min<std::size_t>(std::max(position.At(), 0), text_.size()); end > 0;) {
         const char32_t c = text::CharacterBefore(text_, end);
-        if (text::IsLineBreak(c) || text::IsSentenceEnd(c)) return true;
+        if (text::IsSentenceEnd(c)) return true;
         if (!text::IsBlank(c)) return false;
+        // CR LF is one line break.
+        if (text::IsLineBreak(c) && !(c == U'\r' && end < text_.size() && text_[end] == u'\n')) ++lineBreaks;
+        if (lineBreaks >= 2) return true;
         --end;
     }
-    return false;
+    return true;  // the start of the text
 }
 
 bool ChapterFiles::CutsAt(const speech::TextMark& word) const {

@@ -84,7 +84,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         {QStringLiteral("channels"), QStringLiteral("1 (mono) or 2 (stereo). Default: 1."), QStringLiteral("channels")},
         {QStringLiteral("split-minutes"),
          QStringLiteral(
-             "Writes chapters of about <minutes> each, cut at sentence ends: FILE-001.ext, FILE-002.ext, ..."),
+             "Writes chapters of about <minutes> each, cut where a sentence ends (its full stop, question or "
+             "exclamation mark in any script, or a blank line; a single line break is a space): "
+             "FILE-001.ext, FILE-002.ext, ..."),
          QStringLiteral("minutes")},
         {QStringLiteral("encoding"),
          QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "

@@ -235,6 +235,34 @@ TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) 
     EXPECT_EQ(files.TextReached(), static_cast<std::int32_t>(text.size()) - 2);
 }
 
+// Hard-wrapped text (most plain-text books) breaks lines inside sentences: those
+// line breaks are spaces, and chapters are still cut where sentences end, at
+// their full stops or at blank lines.
+TEST_F(ChapterFilesTest, LineBreaksInsideASentenceDoNotEndIt) {
+    const struct {
+        const char* what;
+        std::u16string wordEnd, sentenceEnd;
+    } table[] = {
+        {"wrapped after every word", u"\n", u".\n"},
+        {"wrapped with Windows line ends", u"\r\n", u".\r\n"},
+        {"paragraphs without full stops", u"\n", u"\n\n"},
+    };
+    for (const auto& row : table) {
+        text.clear();
+        for (int i = 0; i < 100; ++i) text += u"word" + (i % 5 == 4 ? row.sentenceEnd : row.wordEnd);
+        const fs::path book = folder / row.what / "book.wav";
+        fs::create_directories(book.parent_path());
+        ChapterFiles files({book, speech::SoundFileKind::Wav, {22050, 16, 1}}, text, 33075);
+        Speak(files);
+        files.Finish();
+        // As in plain text: the first sentence start after 1.5 s is at 2 s (word 10), and so on.
+        ASSERT_EQ(files.Written().size(), 10u) << row.what;
+        SF_INFO info{};
+        sf_close(sf_open(files.Written()[1].c_str(), SFM_READ, &info));
+        EXPECT_EQ(info.frames, 10 * 4410) << row.what;
+    }
+}
+
 TEST_F(ChapterFilesTest, WithoutChaptersOneFileHoldsItAll) {
     ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, text, std::nullopt);
     Speak(files);
