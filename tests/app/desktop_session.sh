@@ -44,12 +44,15 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 wait_for() {
   local seconds=$1 what=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
+  poll_for "$seconds" "$@" || { echo "FAIL: waited ${seconds}s for $what"; return 1; }
+}
+
+# poll_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false when SECONDS pass first.
+poll_for() {
+  local deadline=$((SECONDS + $1))
+  shift
   until "$@"; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "FAIL: waited ${seconds}s for $what"
-      return 1
-    fi
+    [ $SECONDS -ge $deadline ] && return 1
     sleep 0.05
   done
 }
@@ -81,9 +84,18 @@ answer_file_dialog() {
   xdotool windowactivate --sync "$dialog"
   # Keys sent while the input focus is still on the window the dialog blocks are dropped.
   wait_for 5 "the dialog to take the keyboard" has_input_focus "$dialog" || return 1
-  xdotool type --delay 2 "$path"
-  xdotool key Return
-  wait_for 5 "the dialog to close" window_gone "$dialog_title"
+  # On a busy machine the dialog can take the keyboard before its file name field has Qt's focus, and
+  # what is typed then goes to its list of files; as a user would, go to the field (Alt+N, "File
+  # name") and type the name again while the dialog stays open.
+  local try
+  for try in 1 2 3; do
+    xdotool key alt+n ctrl+a
+    xdotool type --delay 2 "$path"
+    xdotool key Return
+    poll_for 3 window_gone "$dialog_title" && return 0
+  done
+  echo "FAIL: the dialog \"$dialog_title\" did not take the name $path"
+  return 1
 }
 
 # Appends a text file to the edit box through the open command (Alt+O); the
