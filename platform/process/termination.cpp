@@ -25,6 +25,8 @@ int signalPipe[2] = {-1, -1};
 threads::Mutex registryMutex;
 std::map<std::uint64_t, std::function<void()>> cleanups GUARDED_BY(registryMutex);
 std::uint64_t nextId GUARDED_BY(registryMutex) = 1;
+// Set once the clean-ups have run: the process is about to die by its signal.
+bool ending GUARDED_BY(registryMutex) = false;
 
 // Only async-signal-safe calls here: the signal number goes down the pipe.
 void NoteSignal(int signal) {
@@ -38,6 +40,7 @@ void NoteSignal(int signal) {
     {
         threads::MutexLock lock(registryMutex);
         for (auto& [id, cleanup] : cleanups) cleanup();
+        ending = true;
     }
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -85,6 +88,12 @@ void InstallHandlers() {
 
 Cleanup::Cleanup(std::function<void()> action) {
     threads::MutexLock lock(registryMutex);
+    if (ending) {
+        // The clean-ups have run and the process dies in a moment: what this one would guard (a file
+        // about to be made) must not come into being after them.
+        lock.Unlock();
+        for (;;) pause();
+    }
     id_ = nextId++;
     cleanups.emplace(id_, std::move(action));
 }

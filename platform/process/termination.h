@@ -26,7 +26,9 @@ void InstallHandlers();
  * A clean-up that runs should the process be ended by a signal while this
  * object lives. It runs on the termination thread while the other threads go
  * on, so it must be short and safe at any moment (unlinking a path is).
- * Destroying it waits for the clean-ups if they are running.
+ * Destroying it waits for the clean-ups if they are running. Register it
+ * before making what it removes: once the clean-ups have run, a thread that
+ * registers another waits there for the end, so nothing is made after them.
  */
 class Cleanup {
 public:

@@ -111,12 +111,17 @@ struct Underway {
             if (descriptor >= 0) TakeOverOwnerAndMode(descriptor, target);
             if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor >= 0;
         }
-        std::string pattern = HiddenNameBeside(target).string();
-        pattern.replace(pattern.size() - 6, 6, "XXXXXX");
-        descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-        if (descriptor < 0) return false;
-        named = pattern;
-        removeNamed.emplace([path = named] { unlink(path.c_str()); });
+        // mkostemp fills in the name where the clean-up reads it, which is registered before the file is
+        // made: a signal between the two would otherwise leave the file behind.
+        const auto name = std::make_shared<std::string>(HiddenNameBeside(target).string());
+        name->replace(name->size() - 6, 6, "XXXXXX");
+        removeNamed.emplace([name] { unlink(name->c_str()); });
+        descriptor = mkostemp(name->data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            removeNamed.reset();
+            return false;
+        }
+        named = *name;
         // mkostemp makes the file private; the finished file gets the usual permissions, or those of the
         // file it replaces.
         const mode_t mask = umask(0);
@@ -140,15 +145,19 @@ struct Underway {
         if (!named.empty()) return rename(named.c_str(), target.c_str()) == 0;
         // linkat cannot replace a file, so the unnamed file first gets a hidden
         // name of its own and then replaces the target. A death between the two
-        // steps is the one moment that can leave a hidden file behind.
+        // steps by kill -9 is the one moment that can leave a hidden file behind.
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
         std::filesystem::path hidden;
+        std::optional<termination::Cleanup> removeHidden;
         for (;;) {
             hidden = HiddenNameBeside(target);
+            // Registered before the name is made, so that no signal finds it unguarded.
+            removeHidden.emplace([hidden] { unlink(hidden.c_str()); });
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-            if (errno != EEXIST) return false;
+            const int error = errno;
+            removeHidden.reset();
+            if (error != EEXIST) return false;
         }
-        const termination::Cleanup removeHidden([&hidden] { unlink(hidden.c_str()); });
         if (rename(hidden.c_str(), target.c_str()) == 0) return true;
         unlink(hidden.c_str());
         return false;
