@@ -54,6 +54,12 @@ OutputPlan PlanOutput(const SayOptions& options) {
                                                      "\" (they are named like \"48kHZ 16 Bit Stereo\")");
         plan.format = *named;
     }
+    const bool pcm = plan.kind == speech::SoundFileKind::Wav || plan.kind == speech::SoundFileKind::Flac;
+    // The compressed kinds have no sample size of their own: a depth asked of one is refused, not ignored.
+    if (!pcm && (options.bits || options.format))
+        throw SayError(ExitStatus::BadUsage, std::string(options.bits ? "--bits" : "--format") +
+                                                 " applies only to .wav and .flac files, not to " +
+                                                 plan.file.extension().string() + " files");
     if (options.sampleRate) plan.format.rate = *options.sampleRate;
     if (options.bits) plan.format.bits = *options.bits;
     if (options.channels) plan.format.channels = *options.channels;

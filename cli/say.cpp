@@ -44,13 +44,19 @@ std::size_t Columns(const std::string& text) {
 }
 
 void ListVoices() {
-    std::size_t width = 0;
-    for (const auto& voice : Voices()) width = std::max(width, Columns(voice.name));
-    std::printf("%s%s  %s\n", "Voice", std::string(width - 5, ' ').c_str(), "Language codes");
+    std::size_t width = 0, shortWidth = 5;
+    for (const auto& voice : Voices()) {
+        width = std::max(width, Columns(voice.name));
+        shortWidth = std::max(shortWidth, Columns(ShortName(voice)));
+    }
+    const auto padded = [](const std::string& text, std::size_t columns) {
+        return text + std::string(columns - Columns(text), ' ');
+    };
+    std::printf("%s  %s  %s\n", padded("Voice", width).c_str(), padded("Short", shortWidth).c_str(), "Language codes");
     for (const auto& voice : Voices()) {
         std::string codes;
         for (const auto& language : voice.languages) codes += (codes.empty() ? "" : " ") + language.tag;
-        std::printf("%s%s  %s\n", voice.name.c_str(), std::string(width - Columns(voice.name), ' ').c_str(),
+        std::printf("%s  %s  %s\n", padded(voice.name, width).c_str(), padded(ShortName(voice), shortWidth).c_str(),
                     codes.c_str());
     }
 }
@@ -140,7 +146,7 @@ ExitStatus Say(const SayOptions& options) {
     }
     // What can be checked without the engine is checked before anything is read or spoken.
     if (options.output) PlanOutput(options);
-    const std::u16string text = ReadInputs(options.inputs, options.encoding);
+    const std::u16string text = options.text ? *options.text : ReadInputs(options.inputs, options.encoding);
     const speech::VoiceSettings settings = SettingsOf(options);
     ProgressLine progress(!options.quiet);
     // The progress line is ended before whatever the shell writes after a Ctrl+C.

@@ -66,9 +66,12 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          QStringLiteral("Writes the speech into <file> instead of speaking it aloud. Its extension chooses the kind: "
                         ".wav, .flac, .ogg (Vorbis), .opus or .mp3."),
          QStringLiteral("file")},
+        {{QStringLiteral("t"), QStringLiteral("text")},
+         QStringLiteral("Speaks <text> itself instead of reading files or standard input."),
+         QStringLiteral("text")},
         {QStringLiteral("voice"),
-         QStringLiteral("The voice, by its description (\"English (America)\") or a language code (zh, en-us). "
-                        "Default: the voice for the user's language."),
+         QStringLiteral("The voice, by its description (\"English (America)\"), its short name as --list-voices "
+                        "shows it (slt), or a language code (zh, en-us). Default: the voice for the user's language."),
          QStringLiteral("voice")},
         {QStringLiteral("rate"), QStringLiteral("The speech rate, -10 (a third as fast) to 10 (three times as fast)."),
          QStringLiteral("rate"), QStringLiteral("0")},
@@ -121,6 +124,17 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
 
     SayOptions options;
     for (const QString& input : parser.positionalArguments()) options.inputs.push_back(Local(input));
+    if (parser.isSet(QStringLiteral("text"))) {
+        if (!options.inputs.empty())
+            BadUsage(QStringLiteral("--text takes the place of input files: give one or the other"));
+        options.text = parser.value(QStringLiteral("text")).toStdU16String();
+    }
+    // Options that shape a file mean nothing when speaking aloud: refused rather than ignored.
+    if (!parser.isSet(QStringLiteral("output")))
+        for (const char* fileOption : {"format", "sample-rate", "bits", "channels"})
+            if (parser.isSet(QString::fromLatin1(fileOption)))
+                BadUsage(
+                    QStringLiteral("--%1 applies only to a file written with -o").arg(QString::fromLatin1(fileOption)));
     if (parser.isSet(QStringLiteral("output"))) options.output = Local(parser.value(QStringLiteral("output")));
     if (parser.isSet(QStringLiteral("voice"))) options.voice = Local(parser.value(QStringLiteral("voice")));
     options.rate = WholeNumber(parser, QStringLiteral("rate"), -10, 10);

@@ -45,6 +45,10 @@ std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) 
 
 }  // namespace
 
+std::string ShortName(const speech::VoiceInfo& voice) {
+    return voice.identifier.substr(voice.identifier.find_last_of('/') + 1);
+}
+
 std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted) {
     const std::string lower = LowerCase(wanted);
     for (const auto& voice : voices)
@@ -59,7 +63,12 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
                 found = voice;
                 foundPriority = language.priority;
             }
-    return found;
+    if (found) return found;
+    // Last, a short name ("slt"), where only one voice has it: a language code is never taken for one.
+    const auto shortNamed = [&lower](const speech::VoiceInfo& voice) { return LowerCase(ShortName(voice)) == lower; };
+    if (std::count_if(voices.begin(), voices.end(), shortNamed) == 1)
+        return *std::find_if(voices.begin(), voices.end(), shortNamed);
+    return std::nullopt;
 }
 
 std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,

@@ -12,11 +12,15 @@
  */
 namespace say {
 
+/** A voice's short name, as --list-voices shows it: its identifier's last part ("slt" for "flite/slt"). */
+std::string ShortName(const speech::VoiceInfo& voice);
+
 /**
  * The voice among @p voices that @p wanted names, case aside: a voice's
  * description ("English (America)") or identifier; else a language code
  * ("en-us", "en_US", "zh"): the voice listing it at the best priority, on a
- * tie the one the user of that language is offered first. Nothing when none does.
+ * tie the one the user of that language is offered first; else a short name that
+ * only one voice has ("slt", "rms"). Nothing when none does.
  */
 std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted);
 

@@ -93,10 +93,12 @@ std::vector<speech::VoiceInfo> SomeVoices() {
         {"Chinese (Mandarin, latin as Pinyin)", "sit/cmn-Latn-pinyin", {{5, "cmn-latn-pinyin"}, {5, "zh"}}},
         {"English (America)", "gmw/en-US", {{2, "en-us"}, {3, "en"}}},
         {"German", "gmw/de", {{5, "de"}}},
+        {"English (America) \u2014 slt, female (flite)", "flite/slt", {{5, "en-us"}}},
+        {"Danish", "gmw/da", {{5, "da"}}},
     };
 }
 
-TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionOrALanguageCode) {
+TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionALanguageCodeOrItsShortName) {
     const struct {
         const char* wanted;
         const char* voice;
@@ -109,6 +111,9 @@ TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionOrALanguageCode) {
         {"en", "English (Great Britain)"},              // the best priority
         {"zh", "Chinese (Mandarin, latin as Pinyin)"},  // a tie: as a Chinese user is offered them
         {"DE", "German"},
+        {"slt", "English (America) \u2014 slt, female (flite)"},  // a short name, as --list-voices shows it
+        {"SLT", "English (America) \u2014 slt, female (flite)"},
+        {"da", "Danish"},  // also a short name: the same voice
     };
     for (const auto& row : table) {
         const auto found = FindVoice(SomeVoices(), row.wanted);

@@ -253,6 +253,10 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "--no-such-option"}, 2, "Unknown option"},
         {{File("story.txt"), "-o", File("out/a.opus"), "--sample-rate", "22050"}, 2, ".opus files cannot have"},
         {{File("story.txt"), "--split-minutes", "5"}, 2, "--split-minutes needs --output"},
+        {{File("story.txt"), "--bits", "8"}, 2, "--bits applies only to a file written with -o"},
+        {{File("story.txt"), "-o", File("out/a.mp3"), "--bits", "8"}, 2, "--bits applies only to .wav and .flac"},
+        {{File("story.txt"), "-o", File("out/a.ogg"), "--format", "8kHZ 8 Bit Mono"}, 2, "--format applies only"},
+        {{File("story.txt"), "-t", "Hello."}, 2, "--text takes the place of input files"},
     };
     for (const auto& row : table) {
         const Outcome run = Say(row.arguments);
@@ -417,6 +421,11 @@ TEST_F(TessavoSayTest, FliteVoicesAreUsedLikeAnyOther) {
     EXPECT_NEAR(Read(folder / "slt.flac").seconds / seconds, 3.0, 0.3);
     const Outcome aloud = Say({"--voice", slt}, "Hello.");
     EXPECT_EQ(aloud.status, 0) << aloud.err;
+    // By its short name, with the text on the command line, as with espeak-ng and spd-say.
+    EXPECT_NE(listed.out.find("  slt  "), std::string::npos) << "the short name is listed";
+    const Outcome shortly = Say({"--voice", "slt", "-t", "Hello there.", "-o", File("short.wav")});
+    ASSERT_EQ(shortly.status, 0) << shortly.err;
+    EXPECT_GT(Read(folder / "short.wav").seconds, 0.3);
 }
 
 }  // namespace
