@@ -37,7 +37,7 @@ start_desktop() {
   wait_for 10 "the window manager" window_manager_running
 }
 
-window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null; }
 
 # wait_for SECONDS WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds;
 # fails the test, naming WHAT, when SECONDS pass first.
@@ -111,10 +111,12 @@ window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
 sound_bytes() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }
 
-# True when the recording holds a sample louder than near-silence after byte $1.
+# True when the recording holds a sample louder than near-silence after byte $1. Every reader in these
+# pipes reads to the end: one that stops at the first match ends the writer by SIGPIPE, which pipefail
+# (set by the sessions) turns into a failure, the more often the busier the machine.
 sound_heard_after() {
   [ "$(sound_bytes)" -gt "$1" ] &&
-    tail -c +"$(($1 + 1))" "$SDL_DISKAUDIOFILE" | od -An -v -td2 -w2 | awk '$1 > 500 || $1 < -500 {found = 1; exit} END {exit !found}'
+    tail -c +"$(($1 + 1))" "$SDL_DISKAUDIOFILE" | od -An -v -td2 -w2 | awk '$1 > 500 || $1 < -500 {found = 1} END {exit !found}'
 }
 sound_heard() { sound_heard_after 0; }
 

@@ -66,7 +66,7 @@ case_sigint_after_speaking() { ended_by_signal_after_speaking INT 2; }
 case_sigterm_after_speaking() { ended_by_signal_after_speaking TERM 15; }
 
 # The file of an export under way, open in the program: unnamed until it is complete.
-export_under_way() { ls -l "/proc/$tessavo_pid/fd" 2>/dev/null | grep -q "$1/.*(deleted)\|$1/\.[^/]*$"; }
+export_under_way() { ls -l "/proc/$tessavo_pid/fd" 2>/dev/null | grep "$1/.*(deleted)\|$1/\.[^/]*$" >/dev/null; }
 
 start_long_export() {  # start_long_export FOLDER
   mkdir -p "$1"
