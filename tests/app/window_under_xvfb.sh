@@ -15,6 +15,11 @@ read -r -t 10 number <&"$displayfd"
 export DISPLAY=:$number
 cleanup() { kill "$xvfb" 2>/dev/null || true; }
 trap cleanup EXIT
+# The server tells its number as it starts listening; the program is started once it answers.
+for _ in $(seq 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 # The program as a Chinese user starts it (the tools here read the window's UTF-8 title in C.UTF-8).
 LANG=zh_CN.UTF-8 "$program" >"$out/tessavo.log" 2>&1 &
