@@ -22,19 +22,36 @@ enum class Type : std::uint8_t {
 };
 constexpr Type kLastType = Type::Phonemes;
 
-constexpr Type TypeOf(const Hello&) { return Type::Hello; }
-constexpr Type TypeOf(const ListVoices&) { return Type::ListVoices; }
-constexpr Type TypeOf(const Voices&) { return Type::Voices; }
-constexpr Type TypeOf(const Synthesize&) { return Type::Synthesize; }
-constexpr Type TypeOf(const Stop&) { return Type::Stop; }
-constexpr Type TypeOf(const Speech&) { return Type::Speech; }
-constexpr Type TypeOf(const Finished&) { return Type::Finished; }
-constexpr Type TypeOf(const Phonemes&) { return Type::Phonemes; }
+// The type number of each message, by the message's type alone (no message is made to learn it).
+template <class M>
+constexpr Type kTypeOf = Type{};
+template <>
+constexpr Type kTypeOf<Hello> = Type::Hello;
+template <>
+constexpr Type kTypeOf<ListVoices> = Type::ListVoices;
+template <>
+constexpr Type kTypeOf<Voices> = Type::Voices;
+template <>
+constexpr Type kTypeOf<Synthesize> = Type::Synthesize;
+template <>
+constexpr Type kTypeOf<Stop> = Type::Stop;
+template <>
+constexpr Type kTypeOf<Speech> = Type::Speech;
+template <>
+constexpr Type kTypeOf<Finished> = Type::Finished;
+template <>
+constexpr Type kTypeOf<Phonemes> = Type::Phonemes;
+
+template <class M>
+constexpr Type TypeOf(const M&) {
+    static_assert(kTypeOf<M> != Type{}, "every message has a type number");
+    return kTypeOf<M>;
+}
 
 // Every alternative of Message has a type of its own, and every type is one of them.
 template <std::size_t... I>
 constexpr bool TypesAreDistinct(std::index_sequence<I...>) {
-    constexpr Type types[] = {TypeOf(std::variant_alternative_t<I, Message>{})...};
+    constexpr Type types[] = {kTypeOf<std::variant_alternative_t<I, Message>>...};
     for (std::size_t i = 0; i < sizeof...(I); ++i)
         for (std::size_t j = i + 1; j < sizeof...(I); ++j)
             if (types[i] == types[j]) return false;

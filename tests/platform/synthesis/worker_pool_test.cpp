@@ -77,9 +77,9 @@ TEST(WorkerPoolTest, OnlyTheWordThatBreaksTheEngineIsLost) {
         const auto recorder = Speak(pool, text);
         unsetenv(fault);
         std::vector<std::int32_t> told = recorder->Positions();
-        const auto repeats = std::ranges::unique(told);
-        EXPECT_LE(repeats.size(), 1u) << "one word at most is heard twice, right after itself";
-        told.erase(repeats.begin(), repeats.end());
+        const auto repeats = std::unique(told.begin(), told.end());
+        EXPECT_LE(told.end() - repeats, 1) << "one word at most is heard twice, right after itself";
+        told.erase(repeats, told.end());
         EXPECT_EQ(told, expected) << "nothing missing but the word that breaks the engine";
         EXPECT_TRUE(recorder->Failures().empty());
         ASSERT_EQ(recorder->Skipped().size(), 1u);
@@ -111,7 +111,7 @@ TEST(WorkerPoolTest, WorkersKilledFromOutsideLoseNoWord) {
     EXPECT_EQ(recorder->Finished(), 1);
     EXPECT_TRUE(recorder->Skipped().empty());
     std::vector<std::int32_t> told = recorder->Positions();
-    told.erase(std::ranges::unique(told).begin(), told.end());
+    told.erase(std::unique(told.begin(), told.end()), told.end());
     EXPECT_EQ(told, WordStarts(text)) << "every word, in order";
     EXPECT_NEAR(static_cast<double>(recorder->Samples()), static_cast<double>(clean), 0.005 * clean);
 }
