@@ -13,7 +13,9 @@ Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log
 xvfb=$!
 read -r -t 10 number <&"$displayfd"
 export DISPLAY=:$number
-cleanup() { kill "$xvfb" 2>/dev/null || true; }
+# The server is waited for: one still going away holds its display, and the next server given that
+# number cannot listen on it ("server already running").
+cleanup() { kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; }
 trap cleanup EXIT
 # The server tells its number as it starts listening; the program is started once it answers.
 for _ in $(seq 100); do
