@@ -1,5 +1,7 @@
 #include "cli/chapter_files.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cli/say_error.h"
@@ -7,10 +9,19 @@
 
 namespace say {
 
+namespace {
+
+// How the messages name @p file.
+std::string Named(const std::filesystem::path& file) { return file == "-" ? "standard output" : file.string(); }
+
+}  // namespace
+
 ChapterFiles::ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples)
     : plan_(plan), text_(std::move(text)), chapterSamples_(chapterSamples) {
     std::error_code error;
-    if (std::filesystem::is_directory(plan_.file, error))
+    if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
+        throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
+    if (!ToStandardOutput(plan_) && std::filesystem::is_directory(plan_.file, error))
         throw SayError(ExitStatus::OutputUnwritable, "cannot write " + plan_.file.string() + ": it is a folder");
     StartChapter();
 }
@@ -26,16 +37,18 @@ std::filesystem::path ChapterFiles::FileName(int chapter) const {
 void ChapterFiles::StartChapter() {
     writing_ = FileName(++chapter_);
     std::error_code error;
-    writer_ = speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error);
+    writer_ = ToStandardOutput(plan_)
+                  ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error)
+                  : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error);
     if (!writer_) {
-        failure_ = "cannot write " + writing_.string() + ": " + error.message();
+        failure_ = "cannot write " + Named(writing_) + ": " + error.message();
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
 }
 
 void ChapterFiles::FinishChapter() {
     if (!writer_->Finish()) {
-        failure_ = "cannot write " + writing_.string() + ": " + writer_->Error().message();
+        failure_ = "cannot write " + Named(writing_) + ": " + writer_->Error().message();
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
     written_.push_back(writing_);

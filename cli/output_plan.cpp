@@ -17,6 +17,18 @@ std::string FormatName(const speech::WaveFormat& format) {
 constexpr int kFirstFormatType = 4;
 constexpr int kLastFormatType = 39;
 
+// The kind's extension, as the user names it: ".mp3".
+std::string KindName(speech::SoundFileKind kind) {
+    switch (kind) {
+    case speech::SoundFileKind::Wav: return ".wav";
+    case speech::SoundFileKind::Flac: return ".flac";
+    case speech::SoundFileKind::Vorbis: return ".ogg";
+    case speech::SoundFileKind::Opus: return ".opus";
+    case speech::SoundFileKind::Mp3: return ".mp3";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension) {
@@ -41,10 +53,18 @@ std::optional<speech::WaveFormat> FormatNamed(std::string_view name) {
 OutputPlan PlanOutput(const SayOptions& options) {
     OutputPlan plan;
     plan.file = *options.output;
-    const auto kind = KindOfExtension(plan.file.extension().string());
-    if (!kind)
-        throw SayError(ExitStatus::BadUsage, "cannot tell the kind of file from the name " + plan.file.string() +
-                                                 ": use .wav, .flac, .ogg, .opus or .mp3");
+    std::optional<speech::SoundFileKind> kind;
+    if (options.type) {
+        kind = KindOfExtension("." + *options.type);
+        if (!kind)
+            throw SayError(ExitStatus::BadUsage,
+                           "no kind of file is called \"" + *options.type + "\": use wav, flac, ogg, opus or mp3");
+    } else {
+        kind = ToStandardOutput(plan) ? speech::SoundFileKind::Wav : KindOfExtension(plan.file.extension().string());
+        if (!kind)
+            throw SayError(ExitStatus::BadUsage, "cannot tell the kind of file from the name " + plan.file.string() +
+                                                     ": use .wav, .flac, .ogg, .opus or .mp3, or --type");
+    }
     plan.kind = *kind;
     plan.format = {*kind == speech::SoundFileKind::Opus ? 48000 : 22050, 16, 1};
     if (options.format) {
@@ -59,12 +79,12 @@ OutputPlan PlanOutput(const SayOptions& options) {
     if (!pcm && (options.bits || options.format))
         throw SayError(ExitStatus::BadUsage, std::string(options.bits ? "--bits" : "--format") +
                                                  " applies only to .wav and .flac files, not to " +
-                                                 plan.file.extension().string() + " files");
+                                                 KindName(plan.kind) + " files");
     if (options.sampleRate) plan.format.rate = *options.sampleRate;
     if (options.bits) plan.format.bits = *options.bits;
     if (options.channels) plan.format.channels = *options.channels;
     if (!speech::KindTakesRate(plan.kind, plan.format.rate))
-        throw SayError(ExitStatus::BadUsage, plan.file.extension().string() + " files cannot have a sample rate of " +
+        throw SayError(ExitStatus::BadUsage, KindName(plan.kind) + " files cannot have a sample rate of " +
                                                  std::to_string(plan.format.rate) + " Hz");
     return plan;
 }

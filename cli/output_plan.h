@@ -16,7 +16,7 @@
 namespace say {
 
 struct OutputPlan {
-    std::filesystem::path file;
+    std::filesystem::path file; /**< "-" for standard output */
     speech::SoundFileKind kind;
     speech::WaveFormat format;
 };
@@ -26,6 +26,9 @@ std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension)
 
 /** The format of one of the window's 36 format names ("48kHZ 16 Bit Stereo", any case). */
 std::optional<speech::WaveFormat> FormatNamed(std::string_view name);
+
+/** Whether @p plan writes to standard output. */
+inline bool ToStandardOutput(const OutputPlan& plan) { return plan.file == "-"; }
 
 /** The plan for options.output (which must be set). Throws SayError(BadUsage) for what no file can be. */
 OutputPlan PlanOutput(const SayOptions& options);

@@ -63,9 +63,13 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         help,
         version,
         {{QStringLiteral("o"), QStringLiteral("output")},
-         QStringLiteral("Writes the speech into <file> instead of speaking it aloud. Its extension chooses the kind: "
-                        ".wav, .flac, .ogg (Vorbis), .opus or .mp3."),
+         QStringLiteral("Writes the speech into <file> instead of speaking it aloud; - is standard output. Its "
+                        "extension chooses the kind: .wav, .flac, .ogg (Vorbis), .opus or .mp3."),
          QStringLiteral("file")},
+        {QStringLiteral("type"),
+         QStringLiteral("The kind of file to write, whatever its name: wav, flac, ogg, opus or mp3. Default for "
+                        "standard output: wav, with a header that leaves the length open, as sox writes it."),
+         QStringLiteral("kind")},
         {{QStringLiteral("t"), QStringLiteral("text")},
          QStringLiteral("Speaks <text> itself instead of reading files or standard input."),
          QStringLiteral("text")},
@@ -131,11 +135,12 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     // Options that shape a file mean nothing when speaking aloud: refused rather than ignored.
     if (!parser.isSet(QStringLiteral("output")))
-        for (const char* fileOption : {"format", "sample-rate", "bits", "channels"})
+        for (const char* fileOption : {"format", "sample-rate", "bits", "channels", "type"})
             if (parser.isSet(QString::fromLatin1(fileOption)))
                 BadUsage(
                     QStringLiteral("--%1 applies only to a file written with -o").arg(QString::fromLatin1(fileOption)));
     if (parser.isSet(QStringLiteral("output"))) options.output = Local(parser.value(QStringLiteral("output")));
+    if (parser.isSet(QStringLiteral("type"))) options.type = Local(parser.value(QStringLiteral("type")));
     if (parser.isSet(QStringLiteral("voice"))) options.voice = Local(parser.value(QStringLiteral("voice")));
     options.rate = WholeNumber(parser, QStringLiteral("rate"), -10, 10);
     options.volume = WholeNumber(parser, QStringLiteral("volume"), 0, 100);
@@ -158,6 +163,8 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     options.listVoices = parser.isSet(QStringLiteral("list-voices"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));
+    if (options.splitMinutes && options.output == "-")
+        BadUsage(QStringLiteral("--split-minutes writes files, not standard output"));
     return options;
 }
 

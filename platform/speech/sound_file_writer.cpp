@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -67,6 +69,39 @@ bool WrittenInto(const std::filesystem::path& target) {
     return stat(target.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
+// A WAV header for a stream whose length is not known when it starts (a pipe cannot take a header back):
+// the plain PCM header with the lengths sox writes in that case, which readers take as "up to the end".
+bool WriteStreamedWavHeader(int descriptor, const WaveFormat& format) {
+    constexpr std::uint32_t kUnknownDataLength = 0x7ffff000;
+    const std::uint32_t frameBytes = static_cast<std::uint32_t>(format.channels * format.bits / 8);
+    unsigned char header[44];
+    unsigned char* at = header;
+    const auto text = [&at](const char* four) { at = std::copy(four, four + 4, at); };
+    const auto number = [&at](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) *at++ = static_cast<unsigned char>(value >> (8 * i));
+    };
+    text("RIFF");
+    number(36 + kUnknownDataLength, 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2);  // PCM
+    number(static_cast<std::uint32_t>(format.channels), 2);
+    number(static_cast<std::uint32_t>(format.rate), 4);
+    number(static_cast<std::uint32_t>(format.rate) * frameBytes, 4);
+    number(frameBytes, 2);
+    number(static_cast<std::uint32_t>(format.bits), 2);
+    text("data");
+    number(kUnknownDataLength, 4);
+    for (std::size_t written = 0; written < sizeof header;) {
+        const ssize_t done = write(descriptor, header + written, sizeof header - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return false;
+        written += static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
 // Gives the file under way the owner, group and permissions of the file it is to replace, where there is
 // one: a private file stays private. Where the group cannot be kept, the group's rights are not given.
 void TakeOverOwnerAndMode(int descriptor, const std::filesystem::path& target) {
@@ -99,6 +134,13 @@ struct Underway {
     Underway(const Underway&) = delete;
     Underway& operator=(const Underway&) = delete;
     ~Underway() { Close(false); }
+
+    // Writes into @p open (a duplicate of it), as into a pipe: standard output.
+    bool OpenOn(int open) {
+        direct = true;
+        descriptor = fcntl(open, F_DUPFD_CLOEXEC, 0);
+        return descriptor >= 0;
+    }
 
     bool Open(const std::filesystem::path& target) {
         if (WrittenInto(target)) {
@@ -203,6 +245,11 @@ struct SoundFileWriter::Impl {
         info.channels = format.channels;
         info.format = SndfileFormat(kind, format.bits);
         if (major) info.format = major | (info.format & SF_FORMAT_SUBMASK);
+        // A WAV stream into a pipe: our own header, then the samples as they come.
+        if (kind == SoundFileKind::Wav && into.direct && lseek(into.descriptor, 0, SEEK_CUR) < 0) {
+            if (!WriteStreamedWavHeader(into.descriptor, format)) return nullptr;
+            info.format = SF_FORMAT_RAW | SF_ENDIAN_LITTLE | (info.format & SF_FORMAT_SUBMASK);
+        }
         // The descriptor stays ours: the file is put in place through it once libsndfile is done.
         SNDFILE* opened = sf_open_fd(into.descriptor, SFM_WRITE, &info, SF_FALSE);
         if (opened) sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -322,22 +369,36 @@ void SoundFileWriter::Drain() {
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::path& path, WaveFormat format,
                                                          SoundFileKind kind, std::error_code* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->target = WrittenInto(path) ? path : FollowLinks(path);
+    impl->format = format;
+    impl->kind = kind;
+    return Start(
+        std::move(impl), [](Impl& w) { return w.underway->Open(w.target); }, error);
+}
+
+std::unique_ptr<SoundFileWriter> SoundFileWriter::CreateOn(int descriptor, WaveFormat format, SoundFileKind kind,
+                                                           std::error_code* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->format = format;
+    impl->kind = kind;
+    return Start(
+        std::move(impl), [descriptor](Impl& w) { return w.underway->OpenOn(descriptor); }, error);
+}
+
+std::unique_ptr<SoundFileWriter> SoundFileWriter::Start(std::unique_ptr<Impl> impl,
+                                                        const std::function<bool(Impl&)>& openUnderway,
+                                                        std::error_code* error) {
     const auto refuse = [error](std::error_code why) {
         if (error) *error = why;
         return nullptr;
     };
     const auto refuseFromSystem = [&refuse] { return refuse({errno ? errno : EIO, std::system_category()}); };
-    if (!KindTakesRate(kind, format.rate)) return refuse(std::make_error_code(std::errc::invalid_argument));
-    auto impl = std::make_unique<Impl>();
-    impl->target = WrittenInto(path) ? path : FollowLinks(path);
-    impl->format = format;
-    impl->kind = kind;
-    if (!impl->underway->Open(impl->target)) return refuseFromSystem();
+    const WaveFormat format = impl->format;
+    if (!KindTakesRate(impl->kind, format.rate)) return refuse(std::make_error_code(std::errc::invalid_argument));
+    if (!openUnderway(*impl)) return refuseFromSystem();
     // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
     impl->file = impl->OpenSoundFile(*impl->underway);
-    // A WAV file's header counts its data once it is written, which a pipe cannot take back: say so.
-    if (!impl->file && impl->underway->direct && lseek(impl->underway->descriptor, 0, SEEK_CUR) < 0)
-        return refuse({ESPIPE, std::system_category()});
     if (!impl->file) return refuseFromSystem();
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;

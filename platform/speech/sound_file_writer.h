@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <condition_variable>
 #include <deque>
@@ -51,6 +52,14 @@ public:
     static std::unique_ptr<SoundFileWriter> Create(const std::filesystem::path& path, WaveFormat format,
                                                    SoundFileKind kind = SoundFileKind::Wav,
                                                    std::error_code* error = nullptr);
+    /**
+     * Starts a file written into the open @p descriptor (standard output, a
+     * pipe) as the speech comes, not put in place: a WAV stream's header
+     * cannot count what follows where the descriptor cannot seek, and says
+     * so as sox does. The descriptor stays the caller's.
+     */
+    static std::unique_ptr<SoundFileWriter> CreateOn(int descriptor, WaveFormat format, SoundFileKind kind,
+                                                     std::error_code* error = nullptr);
     ~SoundFileWriter() override;
 
     /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
@@ -80,6 +89,10 @@ public:
 private:
     struct Impl;
     explicit SoundFileWriter(std::unique_ptr<Impl> impl);
+    /** Opens the file under way with @p openUnderway and starts writing it. */
+    static std::unique_ptr<SoundFileWriter> Start(std::unique_ptr<Impl> impl,
+                                                  const std::function<bool(Impl&)>& openUnderway,
+                                                  std::error_code* error);
     void Drain() EXCLUDES(mutex_);  // the writer thread
     void StopThread() EXCLUDES(mutex_);
 

@@ -160,6 +160,28 @@ TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {
         EXPECT_EQ(plan.format.bits, row.expectedBits) << row.file;
         EXPECT_EQ(plan.format.channels, row.expectedChannels) << row.file;
     }
+    // --type names the kind whatever the name; standard output is WAV unless it does.
+    const struct {
+        const char* file;
+        std::optional<std::string> type;
+        speech::SoundFileKind kind;
+    } typed[] = {{"-", {}, speech::SoundFileKind::Wav},
+                 {"-", "mp3", speech::SoundFileKind::Mp3},
+                 {"-", "OGG", speech::SoundFileKind::Vorbis},
+                 {"book.wav", "flac", speech::SoundFileKind::Flac},
+                 {"book", "opus", speech::SoundFileKind::Opus}};
+    for (const auto& row : typed) {
+        SayOptions options;
+        options.output = row.file;
+        options.type = row.type;
+        EXPECT_EQ(PlanOutput(options).kind, row.kind) << row.file << " " << row.type.value_or("");
+    }
+    for (const char* type : {"aiff", "", ".wav"}) {
+        SayOptions options;
+        options.output = "-";
+        options.type = type;
+        EXPECT_EQ(StatusOf([&] { PlanOutput(options); }), ExitStatus::BadUsage) << type;
+    }
     const struct {
         const char* file;
         std::optional<std::string> format;

@@ -114,6 +114,41 @@ TEST_F(TessavoSayTest, EachKindOfFileHoldsTheSpeech) {
     }
 }
 
+// -o - writes the sound to standard output, for a pipe: a WAV stream (its header leaves the length open,
+// as sox writes it) or the kind --type names; the same speech as in a file.
+TEST_F(TessavoSayTest, StandardOutputCarriesTheSoundIntoAPipe) {
+    ASSERT_EQ(Say({File("story.txt"), "-o", File("story.wav")}).status, 0);
+    const double seconds = Read(folder / "story.wav").seconds;
+    const struct {
+        std::vector<std::string> options;
+        const char* copy;
+        int format;
+        double slack;
+    } table[] = {
+        {{}, "piped.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.01},
+        {{"--type", "flac", "--bits", "8"}, "piped.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, 0.01},
+        {{"--type", "ogg"}, "piped.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.08},
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> arguments{File("story.txt"), "-o", "-"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const Outcome run = Say(arguments);
+        ASSERT_EQ(run.status, 0) << row.copy << ": " << run.err;
+        Write(row.copy, run.out);
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(File(row.copy).c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr) << row.copy;
+        std::vector<short> block(4096);
+        sf_count_t frames = 0;
+        for (sf_count_t read; (read = sf_readf_short(sound, block.data(), 4096)) > 0;) frames += read;
+        sf_close(sound);
+        EXPECT_EQ(info.format, row.format) << row.copy;
+        EXPECT_NEAR(static_cast<double>(frames) / info.samplerate, seconds, row.slack) << row.copy;
+    }
+    EXPECT_EQ(Say({File("story.txt"), "-o", "-"}).out.substr(0, 8), std::string("RIFF\x24\xf0\xff\x7f", 8))
+        << "the length left open";
+}
+
 // Standard input, alone or among files, and several files one after another.
 TEST_F(TessavoSayTest, StandardInputAndSeveralFilesAreSpokenInOrder) {
     const std::string story =
@@ -257,6 +292,8 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-o", File("out/a.mp3"), "--bits", "8"}, 2, "--bits applies only to .wav and .flac"},
         {{File("story.txt"), "-o", File("out/a.ogg"), "--format", "8kHZ 8 Bit Mono"}, 2, "--format applies only"},
         {{File("story.txt"), "-t", "Hello."}, 2, "--text takes the place of input files"},
+        {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
+        {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
     };
     for (const auto& row : table) {
         const Outcome run = Say(row.arguments);

@@ -276,33 +276,84 @@ TEST_F(FileUnderWayTest, ALinkStaysALinkAndItsTargetIsReplaced) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"dangling.wav", "later.wav", "link.wav", "speech.wav"}));
 }
 
-// A named pipe is written into, not replaced, by the kinds that can be written
-// as they come; a WAV file, whose header is completed at the end, is refused.
+// Frames a sound file holds, counted by decoding it to the end (a stream's header may not say).
+sf_count_t DecodedFrames(const fs::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) return -1;
+    std::vector<short> block(4096 * static_cast<std::size_t>(info.channels));
+    sf_count_t frames = 0;
+    for (sf_count_t read; (read = sf_readf_short(sound, block.data(), 4096)) > 0;) frames += read;
+    sf_close(sound);
+    return frames;
+}
+
+// A named pipe is written into, not replaced, by every kind; a WAV stream has the header sox writes when
+// the length is unknown, and readers take it up to its end.
 TEST_F(FileUnderWayTest, ANamedPipeIsWrittenIntoNotReplaced) {
-    const fs::path pipe = folder / "pipe.flac";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Row {
+        SoundFileKind kind;
+        int formatType;
+        const char* name;
+    } table[] = {{SoundFileKind::Wav, 22, "pipe.wav"},
+                 {SoundFileKind::Wav, 37, "pipe8.wav"},
+                 {SoundFileKind::Flac, 22, "pipe.flac"},
+                 {SoundFileKind::Vorbis, 22, "pipe.ogg"}};
+    for (const Row& row : table) {
+        const fs::path pipe = folder / row.name;
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::string received;
+        std::thread reader([&] {
+            std::ifstream in(pipe, std::ios::binary);
+            received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        });
+        const WaveFormat format = *WaveFormatOfType(row.formatType);
+        auto writer = SoundFileWriter::Create(pipe, format, row.kind);
+        ASSERT_TRUE(writer) << row.name;
+        ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
+        EXPECT_TRUE(writer->Finish()) << row.name;
+        writer.reset();
+        reader.join();
+        EXPECT_TRUE(fs::is_fifo(pipe)) << row.name;
+        const fs::path copy = folder / ("received-" + std::string(row.name));
+        std::ofstream(copy, std::ios::binary) << received;
+        EXPECT_NEAR(static_cast<double>(DecodedFrames(copy)), format.rate, 2) << row.name;
+        if (row.kind != SoundFileKind::Wav) continue;
+        ASSERT_GE(received.size(), 44u);
+        const auto word = [&received](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(received[at + i]);
+            return value;
+        };
+        EXPECT_EQ(received.substr(0, 4) + received.substr(8, 8) + received.substr(36, 4), "RIFFWAVEfmt data");
+        EXPECT_EQ(word(4), 0x7ffff000u + 36) << row.name;
+        EXPECT_EQ(word(40), 0x7ffff000u) << row.name;
+        EXPECT_EQ(word(20) & 0xFFFF, 1u) << "plain PCM, " << row.name;
+        EXPECT_EQ(received.size() - 44, static_cast<std::size_t>(format.rate * format.channels * format.bits / 8))
+            << row.name;
+    }
+}
+
+// Standard output, or any open descriptor, is written into and stays open for its owner.
+TEST_F(FileUnderWayTest, AnOpenDescriptorIsWrittenIntoAndStaysOpen) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
     std::string received;
     std::thread reader([&] {
-        std::ifstream in(pipe, std::ios::binary);
-        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char block[4096];
+        for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;) received.append(block, got);
     });
-    auto writer = SoundFileWriter::Create(pipe, *WaveFormatOfType(22), SoundFileKind::Flac);
+    auto writer = SoundFileWriter::CreateOn(ends[1], *WaveFormatOfType(22), SoundFileKind::Wav);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(22050, 1000)));
-    EXPECT_TRUE(writer->Finish());
+    ASSERT_TRUE(writer->Write(std::vector<std::int16_t>(2205, 1000)));
+    ASSERT_TRUE(writer->Finish());
     writer.reset();
+    EXPECT_EQ(write(ends[1], "end", 3), 3) << "the descriptor is still open";
+    close(ends[1]);
     reader.join();
-    EXPECT_EQ(received.substr(0, 4), "fLaC");
-    EXPECT_TRUE(fs::is_fifo(pipe));
-
-    const fs::path wavePipe = folder / "pipe.wav";
-    ASSERT_EQ(mkfifo(wavePipe.c_str(), 0600), 0);
-    std::thread drain([&] { std::ifstream in(wavePipe, std::ios::binary); });
-    std::error_code error;
-    EXPECT_FALSE(SoundFileWriter::Create(wavePipe, *WaveFormatOfType(22), SoundFileKind::Wav, &error));
-    drain.join();
-    EXPECT_EQ(error, std::error_code(ESPIPE, std::system_category()));
-    EXPECT_TRUE(fs::is_fifo(wavePipe));
+    close(ends[0]);
+    EXPECT_EQ(received.size(), 44u + 2 * 2205 + 3);
+    EXPECT_EQ(received.substr(received.size() - 3), "end");
 }
 
 // A named file under way is removed when a signal ends the process.
