@@ -16,8 +16,8 @@ std::string Named(const std::filesystem::path& file) { return file == "-" ? "sta
 
 }  // namespace
 
-ChapterFiles::ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples)
-    : plan_(plan), text_(std::move(text)), chapterSamples_(chapterSamples) {
+ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples)
+    : plan_(plan), chapterSamples_(chapterSamples) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
         throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
@@ -55,6 +55,14 @@ void ChapterFiles::FinishChapter() {
     writer_.reset();
 }
 
+void ChapterFiles::BeginText(std::u16string text) {
+    text_ = std::move(text);
+    textStart_ = taken_;
+    reached_ = 0;
+    // A word of the last text not looked at yet ends it: the new text's first word begins a sentence anyway.
+    words_.clear();
+}
+
 bool ChapterFiles::BeginsSentence(speech::TextPosition position) const {
     // A sentence ends at its terminal punctuation or at a blank line (a heading, a paragraph without a
     // full stop); a single line break inside a paragraph, as in hard-wrapped text, is only a space.
@@ -85,7 +93,10 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
     try {
         if (chapterSamples_) {
             // Words may come ahead of their speech: each is looked at once its speech is here.
-            words_.insert(words_.end(), words.begin(), words.end());
+            for (speech::TextMark word : words) {
+                word.sample += textStart_;
+                words_.push_back(word);
+            }
             std::size_t at = 0;
             while (!words_.empty() && words_.front().sample < taken_) {
                 const speech::TextMark word = words_.front();

@@ -30,11 +30,18 @@ namespace say {
 class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
-     * Starts the first file for speaking @p text as @p plan says, in chapters
-     * of @p chapterSamples samples of speech (22050 Hz) when given. Throws
+     * Starts the first file as @p plan says, for chapters of
+     * @p chapterSamples samples of speech (22050 Hz) when given. Throws
      * SayError(OutputUnwritable) when the file cannot be created.
      */
-    ChapterFiles(const OutputPlan& plan, std::u16string text, std::optional<std::int64_t> chapterSamples);
+    ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples);
+
+    /**
+     * The speech that follows is of @p text, with word marks counted from
+     * its start and samples from where this text's speech begins. Only
+     * between two texts' speech.
+     */
+    void BeginText(std::u16string text);
 
     bool Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) override;
     void Skipped() override { ++skipped_; }
@@ -48,7 +55,7 @@ public:
     const std::vector<std::filesystem::path>& Written() const { return written_; }
 
     std::int64_t SamplesTaken() const { return taken_; }
-    /** Where in the text the speech taken has got to. */
+    /** Where in the text begun last the speech taken has got to. */
     std::int32_t TextReached() const { return reached_; }
     int SkippedStretches() const { return skipped_; }
 
@@ -61,7 +68,8 @@ private:
     bool BeginsSentence(speech::TextPosition position) const;
 
     const OutputPlan plan_;
-    const std::u16string text_;
+    std::u16string text_;
+    std::int64_t textStart_ = 0;  // the samples taken before the text's speech
     const std::optional<std::int64_t> chapterSamples_;
     std::unique_ptr<speech::SoundFileWriter> writer_;
     std::filesystem::path writing_;

@@ -22,15 +22,18 @@ std::string Clock(double seconds) {
 }  // namespace
 
 std::string ProgressText(double fraction, double audioSeconds, double elapsedSeconds) {
-    fraction = std::clamp(fraction, 0.0, 1.0);
     char line[160];
-    int length = std::snprintf(line, sizeof line, "%3d%%  %s of audio", static_cast<int>(fraction * 100),
-                               Clock(audioSeconds).c_str());
+    // Of a text whose length is not known (standard input from a pipe), only what is done so far.
+    const bool known = fraction >= 0;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    int length = known ? std::snprintf(line, sizeof line, "%3d%%  %s of audio", static_cast<int>(fraction * 100),
+                                       Clock(audioSeconds).c_str())
+                       : std::snprintf(line, sizeof line, "%s of audio", Clock(audioSeconds).c_str());
     if (elapsedSeconds > 0 && audioSeconds > 0)
         length +=
             std::snprintf(line + length, sizeof line - length, "  %.1fx real time", audioSeconds / elapsedSeconds);
     // Time left, once enough is done to tell.
-    if (fraction >= 0.01 && fraction < 1)
+    if (known && fraction >= 0.01 && fraction < 1)
         std::snprintf(line + length, sizeof line - length, "  %s left",
                       Clock(elapsedSeconds * (1 - fraction) / fraction).c_str());
     return line;

@@ -12,7 +12,7 @@
 namespace say {
 
 /**
- * The line for @p fraction of the text done (0..1), @p audioSeconds of
+ * The line for @p fraction of the text done (0..1; negative: not known), @p audioSeconds of
  * speech made in @p elapsedSeconds, e.g.
  * " 42%  0:12:34 of audio  35.2x real time  0:00:21 left".
  */

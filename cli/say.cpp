@@ -79,62 +79,98 @@ speech::VoiceSettings SettingsOf(const SayOptions& options) {
     return settings;
 }
 
-// The error for speech that could not be finished: what was not spoken, and why.
-SayError Unspoken(const speech::SpeechFailure& failure, const std::u16string& text) {
-    return SayError(ExitStatus::EngineUnavailable, "characters " + std::to_string(failure.position.At() + 1) + "-" +
-                                                       std::to_string(text.size()) +
-                                                       " of the text were not spoken: " + failure.why);
-}
+// The text, a parcel at a time, and how far the speech of the parcel being spoken is in the whole.
+class Parcels {
+public:
+    explicit Parcels(TextSource& source) : source_(source) {}
 
-double Fraction(std::int32_t reached, const std::u16string& text) {
-    return text.empty() ? 1.0 : static_cast<double>(reached) / static_cast<double>(text.size());
-}
-
-void Speak(const std::u16string& text, const speech::VoiceSettings& settings, ProgressLine& progress) {
-    auto player = std::make_shared<speech::VoicePlayer>(synthesis::TheSynthesis());
-    player->SetSettings(settings);
-    if (!player->Speak(text)) throw SayError(ExitStatus::OutputUnwritable, "no sound output to speak on");
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const speech::StatusSnapshot status = player->Status();
-        const double heard = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status.runningState == speech::kRunningStateDone) {
-            if (const auto failure = player->Failed()) throw Unspoken(*failure, text);
-            return progress.Close(1.0, heard);
-        }
-        progress.Show(Fraction(status.wordPosition, text), heard);
-        std::this_thread::sleep_for(kLookInterval);
+    /** The next parcel; none at the end. */
+    std::optional<std::u16string> Next() {
+        if (parcel_) offset_ += static_cast<std::int64_t>(parcel_->size());
+        start_ = source_.Fraction();
+        parcel_ = source_.Next();
+        return parcel_;
     }
-}
 
-// Speaks on the sound output, which is let go of at the end however the speech ends.
-void SpeakAloud(const std::u16string& text, const speech::VoiceSettings& settings, ProgressLine& progress) {
+    /** The share of the whole spoken once the parcel's speech has reached @p reached; negative when unknown. */
+    double Fraction(std::int32_t reached) const {
+        const double end = source_.Fraction();
+        if (end < 0 || !parcel_ || parcel_->empty()) return end;
+        return start_ + (end - start_) * static_cast<double>(reached) / static_cast<double>(parcel_->size());
+    }
+
+    /** The error for speech of the parcel that could not be finished: what was not spoken, and why. */
+    SayError Unspoken(const speech::SpeechFailure& failure) const {
+        return SayError(ExitStatus::EngineUnavailable,
+                        "characters " + std::to_string(offset_ + failure.position.At() + 1) + "-" +
+                            std::to_string(offset_ + static_cast<std::int64_t>(parcel_->size())) +
+                            " of the text were not spoken: " + failure.why);
+    }
+
+private:
+    TextSource& source_;
+    std::optional<std::u16string> parcel_;
+    std::int64_t offset_ = 0;  // the units of the parcels before this one
+    double start_ = 0;         // the share of the whole before this parcel
+};
+
+// Speaks on the sound output, parcel after parcel; the output is let go of at the end however the speech ends.
+void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, ProgressLine& progress) {
     struct SoundOutput {
         ~SoundOutput() { speech::ShutdownAudio(); }
     } output;
-    Speak(text, settings, progress);
+    auto player = std::make_shared<speech::VoicePlayer>(synthesis::TheSynthesis());
+    player->SetSettings(settings);
+    const auto start = std::chrono::steady_clock::now();
+    const auto heard = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (const auto parcel = parcels.Next()) {
+        if (!player->Speak(*parcel)) throw SayError(ExitStatus::OutputUnwritable, "no sound output to speak on");
+        for (;;) {
+            const speech::StatusSnapshot status = player->Status();
+            if (status.runningState == speech::kRunningStateDone) break;
+            progress.Show(parcels.Fraction(status.wordPosition), heard());
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        if (const auto failure = player->Failed()) throw parcels.Unspoken(*failure);
+    }
+    progress.Close(1.0, heard());
 }
 
-void WriteFiles(const SayOptions& options, const std::u16string& text, const speech::VoiceSettings& settings,
+void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::VoiceSettings& settings,
                 ProgressLine& progress) {
     const OutputPlan plan = PlanOutput(options);
     std::optional<std::int64_t> chapterSamples;
     if (options.splitMinutes) chapterSamples = std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate);
-    auto files = std::make_shared<ChapterFiles>(plan, text, chapterSamples);
+    auto files = std::make_shared<ChapterFiles>(plan, chapterSamples);
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
-    auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
-    speech->Speak(text, settings);
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
-    while (!speech->Done()) {
-        progress.Show(Fraction(files->TextReached(), text), audio());
-        std::this_thread::sleep_for(kLookInterval);
+    // Each parcel's speech follows the last one's into the same files.
+    while (auto parcel = parcels.Next()) {
+        files->BeginText(*parcel);
+        auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
+        speech->Speak(std::move(*parcel), settings);
+        while (!speech->Done()) {
+            progress.Show(parcels.Fraction(files->TextReached()), audio());
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        if (const auto failure = speech->Failed()) throw parcels.Unspoken(*failure);
     }
-    if (const auto failure = speech->Failed()) throw Unspoken(*failure, text);
     files->Finish();
     progress.Close(1.0, audio());
     if (const int skipped = files->SkippedStretches())
         std::fprintf(stderr, "tessavo-say: %d stretch%s of the text could not be spoken and %s missing\n", skipped,
                      skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");
+}
+
+void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings, synthesis::Transcription notation) {
+    while (const auto parcel = parcels.Next()) {
+        const speech::Transcript transcript =
+            speech::Transcribe(synthesis::TheSynthesis(), *parcel, settings, notation);
+        for (const std::string& line : transcript.lines) std::printf("%s\n", line.c_str());
+        if (transcript.failure) throw parcels.Unspoken(*transcript.failure);
+    }
 }
 
 }  // namespace
@@ -146,23 +182,20 @@ ExitStatus Say(const SayOptions& options) {
     }
     // What can be checked without the engine is checked before anything is read or spoken.
     if (options.output) PlanOutput(options);
-    const std::u16string text = options.text ? *options.text : ReadInputs(options.inputs, options.encoding);
+    TextSource source = options.text ? TextSource(*options.text) : TextSource(options.inputs, options.encoding);
+    Parcels parcels(source);
     const speech::VoiceSettings settings = SettingsOf(options);
     ProgressLine progress(!options.quiet);
     // The progress line is ended before whatever the shell writes after a Ctrl+C.
     const termination::Cleanup endLine([quiet = options.quiet] {
         if (!quiet && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
     });
-    if (options.transcription) {
-        const speech::Transcript transcript =
-            speech::Transcribe(synthesis::TheSynthesis(), text, settings, *options.transcription);
-        for (const std::string& line : transcript.lines) std::printf("%s\n", line.c_str());
-        if (transcript.failure) throw Unspoken(*transcript.failure, text);
-    } else if (options.output) {
-        WriteFiles(options, text, settings, progress);
-    } else {
-        SpeakAloud(text, settings, progress);
-    }
+    if (options.transcription)
+        PrintTranscription(parcels, settings, *options.transcription);
+    else if (options.output)
+        WriteFiles(options, parcels, settings, progress);
+    else
+        SpeakAloud(parcels, settings, progress);
     return ExitStatus::Done;
 }
 

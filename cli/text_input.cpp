@@ -6,69 +6,135 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "cli/say_error.h"
+#include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
-#include "platform/text/text_decoding.h"
 
 namespace say {
 
 namespace {
 
+// How much of an input its encoding is found from.
+constexpr std::size_t kSampleBytes = std::size_t{4} << 20;
+// How much is read at a time.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
 [[noreturn]] void Unreadable(const std::string& what) { throw SayError(ExitStatus::InputUnreadable, what); }
 
-std::string ReadAll(int descriptor, const std::string& name) {
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = read(descriptor, block, sizeof block);
-        if (got == 0) return bytes;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) Unreadable("cannot read " + name + ": " + std::strerror(errno));
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
+bool Blank(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return text::IsBlank(c); });
 }
 
-std::string ReadInput(const std::string& name) {
-    if (name == "-") return ReadAll(STDIN_FILENO, "standard input");
-    const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) Unreadable("cannot read " + name + ": " + std::strerror(errno));
+// The size of the input @p name, when it is a file whose size is known.
+std::optional<std::int64_t> SizeOf(const std::string& name) {
     struct stat status {};
-    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        close(descriptor);
-        Unreadable("cannot read " + name + ": it is a folder");
-    }
-    std::string bytes = ReadAll(descriptor, name);
-    close(descriptor);
-    return bytes;
+    const int result = name == "-" ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
+    if (result != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return status.st_size;
 }
 
 }  // namespace
 
-std::u16string DecodeText(std::string_view bytes, const std::string& name, const std::optional<std::string>& encoding,
-                          std::string_view locale) {
-    std::optional<text::DecodedText> decoded =
-        encoding ? text::DecodeAs(bytes, *encoding) : text::DecodeText(bytes, locale);
-    if (!decoded) throw SayError(ExitStatus::BadUsage, "unknown encoding \"" + *encoding + "\"");
-    if (decoded->invalidAt)
-        Unreadable(name + ": not valid " + decoded->encoding + " at byte " + std::to_string(*decoded->invalidAt) +
-                   (encoding ? "" : "; name its encoding with --encoding"));
-    return std::move(decoded->text);
+TextSource::TextSource(std::vector<std::string> names, std::optional<std::string> encoding, std::string locale,
+                       std::size_t parcelLength)
+    : names_(names.empty() ? std::vector<std::string>{"-"} : std::move(names)),
+      encoding_(std::move(encoding)),
+      locale_(std::move(locale)),
+      parcelLength_(parcelLength) {
+    if (encoding_ && !text::StreamDecoder(*encoding_).Known())
+        throw SayError(ExitStatus::BadUsage, "unknown encoding \"" + *encoding_ + "\"");
+    for (const std::string& name : names_) {
+        const auto size = SizeOf(name);
+        totalBytes_ = size && totalBytes_ >= 0 ? totalBytes_ + *size : -1;
+    }
+    // Whether there is anything to say is known before anything is spoken.
+    while (Blank(buffered_) && ReadMore()) {
+    }
+    if (Blank(buffered_)) Unreadable("nothing to say: the input is empty");
 }
 
-std::u16string ReadInputs(const std::vector<std::string>& names, const std::optional<std::string>& encoding) {
-    const std::vector<std::string> inputs = names.empty() ? std::vector<std::string>{"-"} : names;
-    const std::string locale = text::TextLocale();
-    std::u16string text;
-    for (const std::string& name : inputs) {
-        if (!text.empty()) text += u'\n';
-        text += DecodeText(ReadInput(name), name == "-" ? "standard input" : name, encoding, locale);
+TextSource::TextSource(std::u16string text) : parcelLength_(text.size()), buffered_(std::move(text)), ended_(true) {
+    unitsDecoded_ = totalBytes_ = bytesRead_ = static_cast<std::int64_t>(buffered_.size());
+}
+
+TextSource::~TextSource() { CloseInput(); }
+
+void TextSource::OpenNext() {
+    const std::string& name = names_[nextName_++];
+    name_ = name == "-" ? "standard input" : name;
+    descriptor_ = name == "-" ? dup(STDIN_FILENO) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) Unreadable("cannot read " + name + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode))
+        Unreadable("cannot read " + name + ": it is a folder");
+    // Inputs are joined by a line break.
+    if (unitsDecoded_ > 0) {
+        buffered_ += u'\n';
+        ++unitsDecoded_;
     }
-    const bool blank = std::all_of(text.begin(), text.end(), [](char16_t c) { return text::IsBlank(c); });
-    if (blank) Unreadable("nothing to say: the input is empty");
-    return text;
+}
+
+void TextSource::CloseInput() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+    decoder_.reset();
+    sample_.clear();
+}
+
+void TextSource::Decode(std::string_view bytes, bool last) {
+    const std::size_t before = buffered_.size();
+    decoder_->Decode(bytes, last, buffered_);
+    unitsDecoded_ += static_cast<std::int64_t>(buffered_.size() - before);
+    if (const auto invalid = decoder_->InvalidAt())
+        Unreadable(name_ + ": not valid " + (encoding_ ? *encoding_ : decoder_->Encoding()) + " at byte " +
+                   std::to_string(*invalid) + (encoding_ ? "" : "; name its encoding with --encoding"));
+}
+
+bool TextSource::ReadMore() {
+    if (descriptor_ < 0) {
+        if (nextName_ == names_.size()) return false;
+        OpenNext();
+    }
+    std::string block(kBlockBytes, '\0');
+    ssize_t got;
+    while ((got = read(descriptor_, block.data(), block.size())) < 0 && errno == EINTR) {
+    }
+    if (got < 0) Unreadable("cannot read " + name_ + ": " + std::strerror(errno));
+    block.resize(static_cast<std::size_t>(got));
+    bytesRead_ += got;
+    const bool last = got == 0;
+    if (!decoder_) {
+        sample_ += block;
+        if (sample_.size() < kSampleBytes && !last) return true;
+        decoder_ =
+            std::make_unique<text::StreamDecoder>(encoding_ ? *encoding_ : text::EncodingFound(sample_, locale_, last));
+        Decode(sample_, last);
+        sample_.clear();
+    } else {
+        Decode(block, last);
+    }
+    if (last) CloseInput();
+    return true;
+}
+
+std::optional<std::u16string> TextSource::Next() {
+    while (!ended_ && buffered_.size() <= parcelLength_) ended_ = !ReadMore();
+    if (buffered_.empty()) return std::nullopt;
+    const std::size_t end =
+        ended_ && buffered_.size() <= parcelLength_ ? buffered_.size() : speech::ChunkEnd(buffered_, 0, parcelLength_);
+    std::u16string parcel = buffered_.substr(0, end);
+    buffered_.erase(0, end);
+    return parcel;
+}
+
+double TextSource::Fraction() const {
+    if (totalBytes_ < 0) return -1;
+    if (totalBytes_ == 0 || unitsDecoded_ == 0) return 1;
+    // The bytes of what is still buffered are estimated from the units decoded so far.
+    const double handedOut = 1 - static_cast<double>(buffered_.size()) / static_cast<double>(unitsDecoded_);
+    return std::clamp(handedOut * static_cast<double>(bytesRead_) / static_cast<double>(totalBytes_), 0.0, 1.0);
 }
 
 }  // namespace say

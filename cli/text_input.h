@@ -1,32 +1,75 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/text/text_decoding.h"
+
 /**
- * The text to speak, from files or standard input, decoded exactly.
+ * The text to speak, from files or standard input, read and decoded a
+ * parcel at a time: memory stays bounded whatever the size of the input.
  *
  * Each input's encoding: @p encoding when given; otherwise the one the
- * shared decoder finds (platform/text/text_decoding.h). Bytes that are not
- * valid in that encoding are an error naming the input and the offset of
- * the first such byte: nothing is dropped.
+ * shared decoder finds (platform/text/text_decoding.h) in its first 4 MiB.
+ * Bytes that are not valid in that encoding are an error naming the input
+ * and the offset of the first such byte: nothing is dropped. Inputs are
+ * joined by line breaks.
  */
 namespace say {
 
-/**
- * Decodes @p bytes, the contents of the input called @p name, as above, to
- * UTF-16 without a byte-order mark. Throws SayError(InputUnreadable).
- */
-std::u16string DecodeText(std::string_view bytes, const std::string& name, const std::optional<std::string>& encoding,
-                          std::string_view locale);
+class TextSource {
+public:
+    /** The longest parcel, in UTF-16 code units: a whole book of some 180,000 words. */
+    static constexpr std::size_t kParcelLength = std::size_t{1} << 20;
 
-/**
- * Reads and decodes @p names in order ("-" or no names: standard input),
- * joined by line breaks. Throws SayError(InputUnreadable) for an input that
- * cannot be read or decoded, and when there is nothing to say.
- */
-std::u16string ReadInputs(const std::vector<std::string>& names, const std::optional<std::string>& encoding);
+    /**
+     * Reads @p names in order ("-" or no names: standard input) for a user
+     * of @p locale, in parcels of at most @p parcelLength. Throws
+     * SayError(InputUnreadable) when an input cannot be read or decoded
+     * (here, or later from Next), and when there is nothing to say.
+     */
+    TextSource(std::vector<std::string> names, std::optional<std::string> encoding,
+               std::string locale = text::TextLocale(), std::size_t parcelLength = kParcelLength);
+    /** The text @p text itself, as one parcel. */
+    explicit TextSource(std::u16string text);
+    ~TextSource();
+    TextSource(const TextSource&) = delete;
+    TextSource& operator=(const TextSource&) = delete;
+
+    /**
+     * The next parcel, ending where a sentence (or else a clause, a word)
+     * ends where the text has one; none once everything is read.
+     */
+    std::optional<std::u16string> Next();
+
+    /** The share of the input, 0..1, that the parcels handed out so far hold; negative when its size is unknown. */
+    double Fraction() const;
+
+private:
+    /** Reads and decodes the next block of input; false when all of it is read. */
+    bool ReadMore();
+    void OpenNext();
+    void CloseInput();
+    void Decode(std::string_view bytes, bool last);
+
+    const std::vector<std::string> names_;
+    const std::optional<std::string> encoding_;
+    const std::string locale_;
+    const std::size_t parcelLength_;
+    std::size_t nextName_ = 0;
+    int descriptor_ = -1;
+    std::string name_;                              // the input being read, as messages name it
+    std::string sample_;                            // its first bytes, until its encoding is known
+    std::unique_ptr<text::StreamDecoder> decoder_;  // once it is
+    std::u16string buffered_;                       // decoded, not yet handed out
+    bool ended_ = false;
+    std::int64_t totalBytes_ = 0;  // negative when an input's size is unknown
+    std::int64_t bytesRead_ = 0;
+    std::int64_t unitsDecoded_ = 0;
+};
 
 }  // namespace say

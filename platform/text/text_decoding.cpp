@@ -31,39 +31,6 @@ void AppendUnits(const char* bytes, std::size_t count, std::u16string& text) {
             static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
 }
 
-// Converts @p bytes with glibc's iconv. A byte that does not decode becomes U+FFFD and decoding goes on
-// after it; the first such byte's offset is kept.
-DecodedText Convert(iconv_t converter, std::string_view bytes, const std::string& encoding) {
-    DecodedText decoded{{}, encoding, std::nullopt};
-    decoded.text.reserve(bytes.size());
-    char block[16384];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    for (bool flushing = false;;) {
-        char* out = block;
-        std::size_t outLeft = sizeof block;
-        // A call without input flushes what a stateful encoding still holds.
-        const std::size_t result = flushing ? iconv(converter, nullptr, nullptr, &out, &outLeft)
-                                            : iconv(converter, &in, &inLeft, &out, &outLeft);
-        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-        AppendUnits(block, sizeof block - outLeft, decoded.text);
-        if (error == E2BIG) continue;
-        if (error == EILSEQ || error == EINVAL) {
-            if (!decoded.invalidAt) decoded.invalidAt = bytes.size() - inLeft;
-            decoded.text += kReplacement;
-            // An incomplete sequence at the end is one replacement; a bad byte inside, one each.
-            const std::size_t skip = error == EINVAL ? inLeft : 1;
-            in += skip;
-            inLeft -= skip;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-            continue;
-        }
-        if (flushing) break;
-        flushing = inLeft == 0;
-    }
-    return decoded;
-}
-
 // The encoding uchardet finds most likely for @p bytes; empty when it finds none.
 std::string DetectedEncoding(std::string_view bytes) {
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(),
@@ -95,33 +62,92 @@ std::string TextLocale() {
 }
 
 std::optional<DecodedText> DecodeAs(std::string_view bytes, const std::string& encoding) {
-    const iconv_t converter = iconv_open("UTF-16LE", encoding.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    DecodedText decoded = Convert(converter, bytes, encoding);
-    iconv_close(converter);
-    // iconv keeps the mark of an encoding that has one; it is no part of the text.
-    if (!decoded.text.empty() && decoded.text.front() == u'\uFEFF') decoded.text.erase(0, 1);
+    StreamDecoder decoder(encoding);
+    if (!decoder.Known()) return std::nullopt;
+    DecodedText decoded{{}, encoding, std::nullopt};
+    decoded.text.reserve(bytes.size());
+    decoder.Decode(bytes, true, decoded.text);
+    decoded.invalidAt = decoder.InvalidAt();
     return decoded;
 }
 
-DecodedText DecodeText(std::string_view bytes, std::string_view locale) {
-    for (const ByteOrderMark& mark : kMarks) {
-        if (!bytes.starts_with(mark.bytes)) continue;
-        DecodedText decoded = *DecodeAs(bytes.substr(mark.bytes.size()), mark.encoding);
-        if (decoded.invalidAt) *decoded.invalidAt += mark.bytes.size();
-        return decoded;
-    }
-    DecodedText utf8 = *DecodeAs(bytes, "UTF-8");
-    if (!utf8.invalidAt) return utf8;
+std::string EncodingFound(std::string_view sample, std::string_view locale, bool whole) {
+    for (const ByteOrderMark& mark : kMarks)
+        if (sample.starts_with(mark.bytes)) return mark.encoding;
+    // The few bytes of a character the sample's end may have cut off are no sign of a wrong encoding.
+    constexpr std::size_t kLongestCharacter = 4;
+    const auto validIn = [&](const std::string& encoding) {
+        const auto decoded = DecodeAs(sample, encoding);
+        return decoded && (!decoded->invalidAt || (!whole && *decoded->invalidAt + kLongestCharacter >= sample.size()));
+    };
+    if (validIn("UTF-8")) return "UTF-8";
     // The user's language tells the encoding of older files where it has one of its own: a damaged file
     // in it is still read in it. Otherwise a detector guesses, and is believed only where every byte is
     // valid in its guess.
-    if (const auto legacy = LegacyEncoding(locale)) {
-        if (auto decoded = DecodeAs(bytes, *legacy)) return *decoded;
-    } else if (const std::string detected = DetectedEncoding(bytes); !detected.empty()) {
-        if (auto decoded = DecodeAs(bytes, detected); decoded && !decoded->invalidAt) return *decoded;
+    if (const auto legacy = LegacyEncoding(locale)) return *legacy;
+    if (const std::string detected = DetectedEncoding(sample); !detected.empty() && validIn(detected)) return detected;
+    return "UTF-8";
+}
+
+DecodedText DecodeText(std::string_view bytes, std::string_view locale) {
+    const std::string encoding = EncodingFound(bytes, locale);
+    // A byte-order mark's encoding takes the bytes after it; DecodeAs leaves the mark out of the text.
+    if (auto decoded = DecodeAs(bytes, encoding)) return std::move(*decoded);
+    return *DecodeAs(bytes, "UTF-8");
+}
+
+StreamDecoder::StreamDecoder(const std::string& encoding)
+    : encoding_(encoding), converter_(iconv_open("UTF-16LE", encoding.c_str())) {}
+
+StreamDecoder::~StreamDecoder() {
+    if (Known()) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+bool StreamDecoder::Known() const { return converter_ != reinterpret_cast<void*>(-1); }
+
+// A byte that does not decode becomes U+FFFD and decoding goes on after it; the first such byte's offset
+// is kept.
+void StreamDecoder::Decode(std::string_view bytes, bool last, std::u16string& text) {
+    const iconv_t converter = static_cast<iconv_t>(converter_);
+    const std::size_t textStart = text.size();
+    // The bytes are read where they are, unless a character cut at the last block's end waits for them.
+    if (!held_.empty()) {
+        held_.append(bytes);
+        bytes = held_;
     }
-    return utf8;
+    char block[16384];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    for (bool flushing = false;;) {
+        char* out = block;
+        std::size_t outLeft = sizeof block;
+        // A call without input flushes what a stateful encoding still holds.
+        const std::size_t result = flushing ? iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                            : iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+        AppendUnits(block, sizeof block - outLeft, text);
+        if (error == E2BIG) continue;
+        if (error == EINVAL && !last) break;
+        if (error == EILSEQ || error == EINVAL) {
+            if (!invalidAt_) invalidAt_ = consumed_ + (bytes.size() - inLeft);
+            text += kReplacement;
+            // An incomplete sequence at the end is one replacement; a bad byte inside, one each.
+            const std::size_t skip = error == EINVAL ? inLeft : 1;
+            in += skip;
+            inLeft -= skip;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (flushing || !last) break;
+        flushing = inLeft == 0;
+    }
+    consumed_ += bytes.size() - inLeft;
+    held_ = std::string(in, inLeft);
+    // iconv keeps the mark of an encoding that has one; it is no part of the text.
+    if (!started_ && text.size() > textStart) {
+        started_ = true;
+        if (text[textStart] == u'\uFEFF') text.erase(textStart, 1);
+    }
 }
 
 std::u16string ReadableText(std::string_view bytes, std::string_view locale) {

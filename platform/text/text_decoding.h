@@ -36,6 +36,13 @@ struct DecodedText {
     std::optional<std::size_t> invalidAt;
 };
 
+/**
+ * The encoding of a text found as above for a user of @p locale, from
+ * @p sample: the whole text, or its first bytes when not @p whole (then a
+ * character cut off at the sample's end does not count against an encoding).
+ */
+std::string EncodingFound(std::string_view sample, std::string_view locale, bool whole = true);
+
 /** Decodes @p bytes in the encoding found as above for a user of @p locale. */
 DecodedText DecodeText(std::string_view bytes, std::string_view locale);
 
@@ -44,6 +51,41 @@ DecodedText DecodeText(std::string_view bytes, std::string_view locale);
  * the text); nothing when iconv does not know the encoding.
  */
 std::optional<DecodedText> DecodeAs(std::string_view bytes, const std::string& encoding);
+
+/**
+ * Decodes a text that comes in blocks, as iconv knows @p encoding: a
+ * character cut at a block's end is completed by the next block. The
+ * byte-order mark at the start is no part of the text.
+ */
+class StreamDecoder {
+public:
+    /** Nothing decodes when iconv does not know @p encoding: see Known. */
+    explicit StreamDecoder(const std::string& encoding);
+    ~StreamDecoder();
+    StreamDecoder(const StreamDecoder&) = delete;
+    StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    bool Known() const;
+    const std::string& Encoding() const { return encoding_; }
+
+    /**
+     * Appends the text of the next @p bytes to @p text, U+FFFD for bytes
+     * that do not decode; @p last: no more follow (a character left
+     * incomplete is then invalid).
+     */
+    void Decode(std::string_view bytes, bool last, std::u16string& text);
+
+    /** The offset, from the first block's start, of the first byte that did not decode. */
+    std::optional<std::size_t> InvalidAt() const { return invalidAt_; }
+
+private:
+    const std::string encoding_;
+    void* converter_;           // iconv_t
+    std::string held_;          // the start of a character cut at the last block's end
+    std::size_t consumed_ = 0;  // bytes decoded before held_
+    bool started_ = false;      // the text's first character has been seen
+    std::optional<std::size_t> invalidAt_;
+};
 
 /**
  * A text file's contents as an editor shows them: UTF-16 with a byte-order

@@ -31,9 +31,33 @@ ExitStatus StatusOf(Action action, std::string* message = nullptr) {
     return ExitStatus::Done;
 }
 
+// Everything @p source hands out, joined.
+std::u16string AllOf(TextSource& source) {
+    std::u16string text;
+    while (const auto parcel = source.Next()) text += *parcel;
+    return text;
+}
+
+class TextSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tessavo-inputs-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    }
+
+    fs::path folder;
+};
+
 // The shared decoder's answer, exactly or not at all: the first byte that
-// does not decode is named, by its offset, and so is the way out.
-TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
+// does not decode is named, by its offset, and so is the way out; also far
+// into a long input, read in blocks.
+TEST_F(TextSourceTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
+    const std::string longText = std::string(5 << 20, 'a') + "\xFF";
     struct Row {
         std::string bytes;
         const char* locale;
@@ -42,27 +66,38 @@ TEST(TextInputTest, UndecodableBytesAreAnErrorNamingTheInputAndTheOffset) {
         std::string message;
     } table[] = {
         {"\xBD\xF1\xCC\xFF\xFF", "C", std::nullopt, ExitStatus::InputUnreadable,
-         "in.txt: not valid UTF-8 at byte 0; name its encoding with --encoding"},
+         ": not valid UTF-8 at byte 0; name its encoding with --encoding"},
         {"abc\xC4\xE3\xFF", "zh_CN.UTF-8", std::nullopt, ExitStatus::InputUnreadable,
-         "in.txt: not valid GB18030 at byte 5; name its encoding with --encoding"},
+         ": not valid GB18030 at byte 5; name its encoding with --encoding"},
         {"ok\xA7\x41\xFF\xFF", "zh_TW", std::nullopt, ExitStatus::InputUnreadable,
-         "in.txt: not valid BIG5 at byte 4; name its encoding with --encoding"},
-        {"abc\xFF", "C", "UTF-8", ExitStatus::InputUnreadable, "in.txt: not valid UTF-8 at byte 3"},
-        {"abc", "C", "NO-SUCH-ENCODING", ExitStatus::BadUsage, "unknown encoding \"NO-SUCH-ENCODING\""},
+         ": not valid BIG5 at byte 4; name its encoding with --encoding"},
+        {"abc\xFF", "C", "UTF-8", ExitStatus::InputUnreadable, ": not valid UTF-8 at byte 3"},
+        {longText, "C", std::nullopt, ExitStatus::InputUnreadable,
+         ": not valid UTF-8 at byte 5242880; name its encoding with --encoding"},
     };
     for (const Row& row : table) {
+        const std::string file = Write("in.txt", row.bytes);
         std::string message;
-        EXPECT_EQ(StatusOf([&] { DecodeText(row.bytes, "in.txt", row.encoding, row.locale); }, &message), row.status);
-        EXPECT_EQ(message, row.message);
+        EXPECT_EQ(StatusOf(
+                      [&] {
+                          TextSource source({file}, row.encoding, row.locale);
+                          AllOf(source);
+                      },
+                      &message),
+                  row.status);
+        EXPECT_EQ(message, file + row.message);
     }
-    EXPECT_EQ(DecodeText("\xC4\xE3\xBA\xC3", "in.txt", "GB18030", "C"), u"你好") << "named by the user";
+    std::string message;
+    EXPECT_EQ(StatusOf([&] { TextSource({Write("in.txt", "abc")}, "NO-SUCH-ENCODING"); }, &message),
+              ExitStatus::BadUsage);
+    EXPECT_EQ(message, "unknown encoding \"NO-SUCH-ENCODING\"");
+    TextSource named({Write("in.txt", "\xC4\xE3\xBA\xC3")}, "GB18030", "C");
+    EXPECT_EQ(AllOf(named), u"你好") << "named by the user";
 }
 
-TEST(TextInputTest, InputsAreReadInOrderWithStandardInputWhereItIsNamed) {
-    const fs::path folder = fs::temp_directory_path() / ("tessavo-inputs-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "one.txt") << "first";
-    std::ofstream(folder / "two.txt") << "\xEF\xBB\xBFthird";
+TEST_F(TextSourceTest, InputsAreReadInOrderWithStandardInputWhereItIsNamed) {
+    const std::string one = Write("one.txt", "first");
+    const std::string two = Write("two.txt", "\xEF\xBB\xBFthird");
     int pipe_[2];
     ASSERT_EQ(pipe(pipe_), 0);
     ASSERT_EQ(write(pipe_[1], "second", 6), 6);
@@ -70,20 +105,44 @@ TEST(TextInputTest, InputsAreReadInOrderWithStandardInputWhereItIsNamed) {
     const int savedInput = dup(STDIN_FILENO);
     dup2(pipe_[0], STDIN_FILENO);
     close(pipe_[0]);
-    const std::u16string text =
-        ReadInputs({(folder / "one.txt").string(), "-", (folder / "two.txt").string()}, std::nullopt);
+    TextSource source({one, "-", two}, std::nullopt);
+    EXPECT_LT(source.Fraction(), 0) << "standard input's size is not known";
+    const std::u16string text = AllOf(source);
     dup2(savedInput, STDIN_FILENO);
     close(savedInput);
     EXPECT_EQ(text, u"first\nsecond\nthird");
 
     std::string message;
-    std::ofstream(folder / "blank.txt") << " \n\t\n";
-    EXPECT_EQ(StatusOf([&] { ReadInputs({(folder / "blank.txt").string()}, std::nullopt); }, &message),
-              ExitStatus::InputUnreadable);
+    const std::string blank = Write("blank.txt", " \n\t\n");
+    EXPECT_EQ(StatusOf([&] { TextSource({blank}, std::nullopt); }, &message), ExitStatus::InputUnreadable);
     EXPECT_EQ(message, "nothing to say: the input is empty");
-    EXPECT_EQ(StatusOf([&] { ReadInputs({folder.string()}, std::nullopt); }, &message), ExitStatus::InputUnreadable);
+    EXPECT_EQ(StatusOf([&] { TextSource({folder.string()}, std::nullopt); }, &message), ExitStatus::InputUnreadable);
     EXPECT_EQ(message, "cannot read " + folder.string() + ": it is a folder");
-    fs::remove_all(folder);
+}
+
+// A long text comes in parcels that end where sentences end, none longer than the limit, together the
+// whole text, with the share read growing to all of it.
+TEST_F(TextSourceTest, ALongTextComesInParcelsCutAtSentenceEnds) {
+    std::string book;
+    for (int i = 0; i < 400; ++i)
+        book += i % 7 == 6 ? "第" + std::to_string(i) + "句话说完了。\n" : "A short sentence. ";
+    const std::string file = Write("book.txt", book);
+    TextSource source({file}, std::nullopt, "C", 300);
+    std::u16string whole;
+    double fraction = source.Fraction();
+    EXPECT_EQ(fraction, 0);
+    while (const auto parcel = source.Next()) {
+        EXPECT_LE(parcel->size(), 300u);
+        const std::size_t last = parcel->find_last_not_of(u" \n");
+        EXPECT_TRUE(last != std::u16string::npos && ((*parcel)[last] == u'.' || (*parcel)[last] == u'。'))
+            << "cut at " << whole.size() + parcel->size();
+        whole += *parcel;
+        EXPECT_GE(source.Fraction(), fraction);
+        fraction = source.Fraction();
+    }
+    TextSource again({file}, std::nullopt, "C");
+    EXPECT_EQ(whole, AllOf(again));
+    EXPECT_EQ(fraction, 1);
 }
 
 std::vector<speech::VoiceInfo> SomeVoices() {
@@ -204,6 +263,7 @@ TEST(ProgressTextTest, TellsTheShareDoneTheAudioTheSpeedAndTheTimeLeft) {
     EXPECT_EQ(ProgressText(0.42, 754, 10), " 42%  0:12:34 of audio  75.4x real time  0:00:14 left");
     EXPECT_EQ(ProgressText(0, 0, 0.1), "  0%  0:00:00 of audio");
     EXPECT_EQ(ProgressText(1, 7322, 20), "100%  2:02:02 of audio  366.1x real time");
+    EXPECT_EQ(ProgressText(-1, 754, 10), "0:12:34 of audio  75.4x real time") << "a text of unknown length";
 }
 
 // Speech in blocks, as the file speech hands it on: a word every 0.2 s, a
@@ -217,21 +277,30 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    void Speak(ChapterFiles& files) {
+    // Speaks words @p first .. @p first + @p count - 1 of the text as a text of their own, as a parcel of a
+    // longer text is spoken: word marks counted from its start, samples from the start of its speech.
+    void Speak(ChapterFiles& files, int first = 0, int count = 100) {
         constexpr int kWord = 4410;  // 0.2 s
+        const std::size_t begin = WordAt(first);
+        files.BeginText(text.substr(begin, first + count < 100 ? WordAt(first + count) - begin : std::u16string::npos));
         std::vector<speech::TextMark> words;
-        for (int i = 0; i < 100; ++i) {
-            const std::int32_t position =
-                static_cast<std::int32_t>(text.find(u"word", i == 0 ? 0 : words.back().position.At() + 1));
+        for (int i = 0; i < count; ++i) {
+            const auto position = static_cast<std::int32_t>(WordAt(first + i) - begin);
             words.push_back({static_cast<std::int64_t>(i) * kWord + 100, position, 4});
         }
-        for (int block = 0; block < 20; ++block) {
+        for (int block = 0; block < count / 5; ++block) {
             // Words 5 × block .. 5 × block + 9: this block's and the next one's.
             const std::size_t from = std::min<std::size_t>(block * 5 + (block ? 5 : 0), words.size());
             const std::size_t to = std::min<std::size_t>(block * 5 + 10, words.size());
             ASSERT_TRUE(
                 files.Take(std::vector<std::int16_t>(5 * kWord, 1000), std::span(words).subspan(from, to - from)));
         }
+    }
+    // Where word @p i begins in the text.
+    std::size_t WordAt(int i) const {
+        std::size_t at = 0;
+        for (int word = 0; word < i; ++word) at = text.find(u"word", at) + 1;
+        return text.find(u"word", at);
     }
 
     fs::path folder;
@@ -241,7 +310,7 @@ protected:
 TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) {
     OutputPlan plan{folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}};
     // 1.5 s chapters: the first sentence start after 1.5 s is at 2 s (word 10).
-    ChapterFiles files(plan, text, 33075);
+    ChapterFiles files(plan, 33075);
     Speak(files);
     files.Finish();
     ASSERT_EQ(files.Written().size(), 10u);
@@ -279,7 +348,7 @@ TEST_F(ChapterFilesTest, LineBreaksInsideASentenceDoNotEndIt) {
         for (int i = 0; i < 100; ++i) text += u"word" + (i % 5 == 4 ? row.sentenceEnd : row.wordEnd);
         const fs::path book = folder / row.what / "book.wav";
         fs::create_directories(book.parent_path());
-        ChapterFiles files({book, speech::SoundFileKind::Wav, {22050, 16, 1}}, text, 33075);
+        ChapterFiles files({book, speech::SoundFileKind::Wav, {22050, 16, 1}}, 33075);
         Speak(files);
         files.Finish();
         // As in plain text: the first sentence start after 1.5 s is at 2 s (word 10), and so on.
@@ -290,8 +359,25 @@ TEST_F(ChapterFilesTest, LineBreaksInsideASentenceDoNotEndIt) {
     }
 }
 
+// A long text is spoken a parcel at a time: the chapters come out as from the text in one piece, also
+// where a chapter runs on from one parcel into the next.
+TEST_F(ChapterFilesTest, ParcelsOfATextMakeTheSameChaptersAsTheWhole) {
+    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, 33075);
+    Speak(files, 0, 35);
+    Speak(files, 35, 30);
+    Speak(files, 65, 35);
+    files.Finish();
+    ASSERT_EQ(files.Written().size(), 10u);
+    for (std::size_t i = 1; i < 9; ++i) {
+        SF_INFO info{};
+        sf_close(sf_open(files.Written()[i].c_str(), SFM_READ, &info));
+        EXPECT_EQ(info.frames, 10 * 4410) << i;
+    }
+    EXPECT_EQ(files.SamplesTaken(), 100 * 4410);
+}
+
 TEST_F(ChapterFilesTest, WithoutChaptersOneFileHoldsItAll) {
-    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, text, std::nullopt);
+    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, std::nullopt);
     Speak(files);
     files.Finish();
     ASSERT_EQ(files.Written(), std::vector<fs::path>{folder / "book.wav"});
@@ -304,7 +390,7 @@ TEST_F(ChapterFilesTest, AFileThatCannotBeCreatedIsTheOutputsFault) {
     std::string message;
     EXPECT_EQ(StatusOf(
                   [&] {
-                      ChapterFiles({folder / "missing" / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, text,
+                      ChapterFiles({folder / "missing" / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}},
                                    std::nullopt);
                   },
                   &message),
@@ -312,7 +398,7 @@ TEST_F(ChapterFilesTest, AFileThatCannotBeCreatedIsTheOutputsFault) {
     EXPECT_EQ(message, "cannot write " + (folder / "missing" / "book.wav").string() + ": No such file or directory");
     EXPECT_EQ(StatusOf(
                   [&] {
-                      ChapterFiles({folder, speech::SoundFileKind::Wav, {22050, 16, 1}}, text, std::nullopt);
+                      ChapterFiles({folder, speech::SoundFileKind::Wav, {22050, 16, 1}}, std::nullopt);
                   },
                   &message),
               ExitStatus::OutputUnwritable);

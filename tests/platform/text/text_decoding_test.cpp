@@ -112,4 +112,47 @@ TEST(TextDecodingTest, AnEditorReadsEightBitTextUpToItsFirstZeroByteAndUtf16Whol
     EXPECT_EQ(ReadableText("", "C"), u"");
 }
 
+// A text read in blocks decodes to what it decodes to whole, wherever the blocks cut its characters,
+// and the first bad byte is told at its offset in the whole text.
+TEST(StreamDecoderTest, BlocksDecodeAsTheWholeWhereverTheyCut) {
+    const std::string bad = std::string(kParagraph).substr(0, 30) + "\xFF" + std::string(kParagraph).substr(30);
+    const struct {
+        std::string bytes;
+        const char* encoding;
+    } table[] = {
+        {kParagraph, "UTF-8"},
+        {"\xEF\xBB\xBF" + std::string(kParagraph), "UTF-8"},
+        {"\xFF\xFE" + Encoded(kParagraph, "UTF-16LE"), "UTF-16LE"},
+        {Encoded(kParagraph, "GB18030"), "GB18030"},
+        {"\xFE\xFF" + Encoded(kParagraph, "UTF-16BE"), "UTF-16BE"},
+        {bad, "UTF-8"},
+        {std::string(kParagraph).substr(0, 31), "UTF-8"},  // ends inside a character
+    };
+    for (const auto& row : table) {
+        const DecodedText whole = *DecodeAs(row.bytes, row.encoding);
+        for (std::size_t block = 1; block <= 7; ++block) {
+            StreamDecoder decoder(row.encoding);
+            ASSERT_TRUE(decoder.Known());
+            std::u16string text;
+            for (std::size_t at = 0; at < row.bytes.size(); at += block)
+                decoder.Decode(std::string_view(row.bytes).substr(at, block), at + block >= row.bytes.size(), text);
+            EXPECT_EQ(text, whole.text) << row.encoding << " in blocks of " << block;
+            EXPECT_EQ(decoder.InvalidAt(), whole.invalidAt) << row.encoding << " in blocks of " << block;
+        }
+    }
+    EXPECT_FALSE(StreamDecoder("NO-SUCH-ENCODING").Known());
+}
+
+// The encoding of a long text is found from its start; a character cut off where the start ends is no
+// sign of another encoding.
+TEST(StreamDecoderTest, TheEncodingIsFoundFromTheStartOfTheText) {
+    const std::string utf8 = kParagraph;
+    const std::string gb = Encoded(kParagraph, "GB18030");
+    EXPECT_EQ(EncodingFound(utf8.substr(0, 31), "en_US.UTF-8", false), "UTF-8");
+    EXPECT_EQ(EncodingFound(utf8.substr(0, 31), "zh_CN.UTF-8", false), "UTF-8");
+    EXPECT_EQ(EncodingFound(utf8.substr(0, 31), "zh_CN.UTF-8", true), "GB18030") << "a whole text ends there";
+    EXPECT_EQ(EncodingFound(gb.substr(0, 41), "zh_CN.UTF-8", false), "GB18030");
+    EXPECT_EQ(EncodingFound(gb, "en_US.UTF-8", true), "GB18030") << "the detector's guess, valid throughout";
+}
+
 }  // namespace
