@@ -2,6 +2,7 @@
 
 #include "engine/the_engine.h"
 #include "platform/automation/registry.h"
+#include "platform/automation/utf.h"
 
 #include <algorithm>
 
@@ -110,6 +111,10 @@ std::int32_t VoiceEngine::SpeakTracked(std::string_view text, const ProgressCall
 
 void VoiceEngine::SetVoiceSettingsApplier(std::function<void()> apply) { applyVoiceSettings_ = std::move(apply); }
 
+void VoiceEngine::SetExportProgress(std::function<void(double share)> progress) {
+    exportProgress_ = std::move(progress);
+}
+
 void VoiceEngine::SetWaitDispatcher(std::function<void()> dispatch) { dispatchWhileWaiting_ = std::move(dispatch); }
 
 std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view text, ExportReport* report) {
@@ -124,7 +129,12 @@ std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view
     const std::int32_t opened = stream.CallBool("Open", {fileName, kCreateForWrite, false});
     voiceObject.WriteProperty("AudioOutputStream", stream);
     voiceObject.CallBool("Speak", {text, kSpeakAsynchronously});
-    automation::SetWaitDispatcher(dispatchWhileWaiting_);
+    const auto length = static_cast<double>(automation::Utf8ToUtf16(text).size());
+    automation::SetWaitDispatcher([this, length] {
+        if (dispatchWhileWaiting_) dispatchWhileWaiting_();
+        if (exportProgress_ && length > 0)
+            exportProgress_(std::min(1.0, ReadStatusNumber("InputWordPosition") / length));
+    });
     voiceObject.CallBool("WaitUntilDone", {kNoTimeLimit});
     automation::SetWaitDispatcher({});
     const std::int32_t closed = stream.CallBool("Close");

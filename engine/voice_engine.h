@@ -103,6 +103,12 @@ public:
     /** What ExportWave runs, every few milliseconds while it waits for the file, to keep the window painted. */
     void SetWaitDispatcher(std::function<void()> dispatch);
 
+    /**
+     * What ExportWave calls while it waits for the file, every few
+     * milliseconds, with the share of the text spoken into it so far (0..1).
+     */
+    void SetExportProgress(std::function<void(double share)> progress);
+
     /** What ExportWave calls to hand the window's rate, volume and voice to the fresh voice. */
     void SetVoiceSettingsApplier(std::function<void()> apply);
 
@@ -128,4 +134,5 @@ private:
     std::function<void()> dispatchEvents_;
     std::function<void()> dispatchWhileWaiting_;
     std::function<void()> applyVoiceSettings_;
+    std::function<void(double share)> exportProgress_;
 };

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "ui/file_dialog.h"
+#include "ui/launcher_entry.h"
 
 namespace {
 
@@ -35,6 +36,6 @@ void ShowQtMessage(const QString& title, const QString& text, QMessageBox::Icon 
 
 Desktop& TheDesktop() {
     static Desktop desktop{ShowQtFileDialog, ShowQtMessage,
-                           [](const QUrl& address) { QDesktopServices::openUrl(address); }};
+                           [](const QUrl& address) { QDesktopServices::openUrl(address); }, ShowLauncherProgress};
     return desktop;
 }

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class FileDialog;
 class QWidget;
 
 /**
- * What the window asks of the desktop: the file dialogs, message boxes and
- * the browser. Each is a plain callable with the real desktop behind it;
+ * What the window asks of the desktop: the file dialogs, message boxes, the
+ * browser and the progress on the launcher entry. Each is a plain callable with the real desktop behind it;
  * tests put their own in its place to answer for the user.
  */
 struct Desktop {
@@ -20,6 +21,8 @@ struct Desktop {
     std::function<void(const QString& title, const QString& text, QMessageBox::Icon icon)> showMessage;
     /** Opens a web address in the user's browser. */
     std::function<void(const QUrl& address)> openUrl;
+    /** Shows the share (0..1) of a long task done on the program's launcher entry; none hides it. */
+    std::function<void(std::optional<double> share)> showTaskProgress;
 };
 
 /** The program's desktop, real unless a test has replaced parts of it. */

@@ -106,10 +106,13 @@ void OnExportClicked(MainWindow& window) {
     dialog.defaultExtension = kWaveFilter;
     if (!TheDesktop().showFileDialog(dialog, &window)) return;
     window.setWindowTitle(kExportingCaption);
+    TheDesktop().showTaskProgress(0.0);
     const QString fileName = dialog.fileName;
     const std::string text = window.编辑框1->toPlainText().toStdString();
     ExportReport report;
-    if (theEngine->ExportWave(fileName.toStdString(), text, &report) != 1) {
+    const std::int32_t written = theEngine->ExportWave(fileName.toStdString(), text, &report);
+    TheDesktop().showTaskProgress(std::nullopt);
+    if (written != 1) {
         const QString reason = ExportFailureReason(report.error);
         TheDesktop().showMessage(kMessageTitle,
                                  QStringLiteral("导出失败：") + fileName + (reason.isEmpty() ? "" : "\n" + reason),

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 
 #include "engine/the_engine.h"
+#include "ui/desktop.h"
 #include "ui/file_commands.h"
 #include "ui/main_window.h"
 #include "ui/reading_commands.h"
@@ -18,6 +19,7 @@ std::unique_ptr<MainWindow> LoadMainWindow() {
     theEngine->SetEventDispatcher([] { QCoreApplication::processEvents(); });
     // An export takes no input, but the window goes on painting itself while the file is written.
     theEngine->SetWaitDispatcher([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    theEngine->SetExportProgress([](double share) { TheDesktop().showTaskProgress(share); });
     MainWindow* shown = window.get();
     theEngine->SetVoiceSettingsApplier([shown] { ApplyVoiceSettings(*shown); });
     OnMainWindowCreated(*window);

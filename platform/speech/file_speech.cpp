@@ -88,6 +88,11 @@ bool FileSpeech::Done() const {
     return stopping_ || (texts_.empty() && pieces_.empty() && !handingOn_);
 }
 
+std::int32_t FileSpeech::Reached() const {
+    threads::MutexLock lock(mutex_);
+    return reached_;
+}
+
 std::optional<SpeechFailure> FileSpeech::Failed() const {
     threads::MutexLock lock(mutex_);
     return failure_;
@@ -135,6 +140,7 @@ void FileSpeech::HandOn() {
         for (const synthesis::JobMark& word : head.words) {
             TextMark moved = word.Outward(head.placement);
             moved.sample += head.firstSample;
+            reached_ = moved.End().At();
             words.push_back(moved);
         }
         head.words.clear();

@@ -46,6 +46,9 @@ public:
     /** Whether everything queued has been handed to the destination, or the speech has failed or stopped. */
     bool Done() const EXCLUDES(mutex_);
 
+    /** How far the speech handed on has got: where its last word ends, in its text. */
+    std::int32_t Reached() const EXCLUDES(mutex_);
+
     /** The failure that ended the speech, once Done; none when it did not fail. */
     std::optional<SpeechFailure> Failed() const EXCLUDES(mutex_);
 
@@ -91,6 +94,7 @@ private:
     std::deque<Text> texts_ GUARDED_BY(mutex_);    /**< the front one is being cut into pieces */
     std::deque<Piece> pieces_ GUARDED_BY(mutex_);  /**< in order; the front one is being handed on */
     std::int64_t handedOn_ GUARDED_BY(mutex_) = 0; /**< samples given to the destination */
+    std::int32_t reached_ GUARDED_BY(mutex_) = 0;  /**< the end of the last word given to the destination */
     bool handingOn_ GUARDED_BY(mutex_) = false;    /**< the thread has taken something it has not handed on yet */
     bool stopping_ GUARDED_BY(mutex_) = false;
     std::optional<SpeechFailure> failure_ GUARDED_BY(mutex_);

@@ -144,6 +144,8 @@ Status SpVoice::Invoke(MemberId id, InvokeKind kind, automation::DispatchParamet
     case kStatus: {
         StatusSnapshot status = player_->Status();
         if (!Done()) status.runningState = kRunningStateSpeaking;
+        // Speech into a file tells how far it has got as speech on the sound card does.
+        if (toFile_ && fileSpeech_) status.wordPosition = fileSpeech_->Reached();
         *result = Variant::Object(automation::MakeRef<VoiceStatus>(status));
         return Status::Ok;
     }

@@ -64,6 +64,28 @@ TEST_F(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeThe
     EXPECT_EQ(messages, (QStringList{"成功", "成功\n（跳过了 1 处无法朗读的文字）"}));
 }
 
+// A long export shows its progress on the launcher entry, growing from 0 to the whole text, and hides
+// it at the end.
+TEST_F(ExportCommandTest, TheLauncherEntryShowsTheExportsProgress) {
+    QString text;
+    for (int i = 0; i < 300; ++i) text += "Sentence number " + QString::number(i) + " of a long text is written. ";
+    std::vector<std::optional<double>> shown;
+    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
+        return dialog.fileName = folder.filePath("long.wav"), true;
+    };
+    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
+    TheDesktop().showTaskProgress = [&](std::optional<double> share) { shown.push_back(share); };
+    window->编辑框1->setPlainText(text);
+    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.front(), 0.0);
+    EXPECT_EQ(shown.back(), std::nullopt);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end() - 1)) << "the share only grows";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end() - 1, [](auto share) { return *share > 0.1 && *share < 0.9; }))
+        << "a share on the way";
+    EXPECT_GT(*shown[shown.size() - 2], 0.95) << "the whole text, at the end";
+}
+
 // What an entry of the format list says a file is: "22kHZ 16 Bit Mono" is 22050 Hz, 16 bit, 1 channel.
 struct ShownFormat {
     int rate, bits, channels;
