@@ -183,6 +183,9 @@ void Supervisor::Wait(TimePoint until, int wake) {
     const TimePoint now = now_();
     TimePoint next = std::min(until, now + kLongestWait);
     if (!voicesKnown_) next = std::min(next, started_ + options_.firstAnswer);
+    // A worker lost on the way here (its messages could not go out) is replaced without waiting: with no
+    // other worker there would be nothing to wake the loop.
+    if (!gone_.empty()) next = now;
     const std::vector<WorkerSlot*> live = LiveSlots();
     for (WorkerSlot* slot : live)
         if (const auto deadline = slot->NextDeadline(options_.limits, live.size() > 1))
