@@ -36,8 +36,8 @@ constexpr std::size_t kEvery = 20;
 
 std::u16string ChineseWithNumbers() {
     const std::u16string prose = u"我们今天在公园里散步看到很多人在跑步和下棋孩子们放风筝老人们聊天天气很好";
-    const std::u16string numbers[] = {u"3.14",  u"2024年",  u"50%",         u"¥5.20", u"10:30",
-                                      u"3-5天", u"-5°C",    u"13812345678", u"1,234", u"100km/h"};
+    const std::u16string numbers[] = {u"3.14",  u"2024年", u"50%",         u"¥5.20", u"10:30",
+                                      u"3-5天", u"-5°C",   u"13812345678", u"1,234", u"100km/h"};
     std::u16string text;
     for (std::size_t i = 0; text.size() < kCharacters; ++i) {
         const std::size_t at = (i * 13) % (prose.size() - kEvery);

@@ -1,5 +1,7 @@
 // Start-up time of the real program: from just before it is started to the
-// moment its window is mapped on the X display, over several runs.
+// moment its window is mapped on the X display, over several runs, against
+// the floor: a bare Qt Widgets window (bare_window, built beside this
+// benchmark), started in turns with it on the same display.
 // Run under X (Xvfb will do): startup_bench build/app/tessavo [runs]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,24 +14,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's windows carry its name as their class.
-bool IsTessavoWindow(Display* display, Window window) {
+// A program's windows carry its name as their class.
+bool IsWindowOf(Display* display, Window window, const char* name) {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint)) return false;
-    const bool match = hint.res_name && std::strcmp(hint.res_name, "tessavo") == 0;
+    const bool match = hint.res_name && std::strcmp(hint.res_name, name) == 0;
     XFree(hint.res_name);
     XFree(hint.res_class);
     return match;
 }
 
 // Starts the program and returns how long it took until its window was mapped.
-double TimeOneStart(Display* display, const char* program) {
+double TimeOneStart(Display* display, const char* program, const char* name) {
     XSync(display, True);  // forget events of earlier runs
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -41,7 +45,7 @@ double TimeOneStart(Display* display, const char* program) {
     while (elapsed < 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify && IsTessavoWindow(display, event.xmap.window))
+        if (event.type == MapNotify && IsWindowOf(display, event.xmap.window, name))
             elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     kill(child, SIGTERM);
@@ -63,11 +67,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(TimeOneStart(display, argv[1]));
+    const std::string bare = std::filesystem::canonical("/proc/self/exe").parent_path() / "bare_window";
+    std::vector<double> times, floor;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(TimeOneStart(display, argv[1], "tessavo"));
+        floor.push_back(TimeOneStart(display, bare.c_str(), "bare_window"));
+    }
     std::sort(times.begin(), times.end());
+    std::sort(floor.begin(), floor.end());
     std::printf("start to window mapped over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", runs, times.front(),
                 times[times.size() / 2], times.back());
+    std::printf("a bare Qt window: min %.1f ms, median %.1f ms; ratio of medians %.2f (target <= 1.3)\n", floor.front(),
+                floor[floor.size() / 2], times[times.size() / 2] / floor[floor.size() / 2]);
     XCloseDisplay(display);
     return 0;
 }

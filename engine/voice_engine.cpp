@@ -130,13 +130,17 @@ std::int32_t VoiceEngine::ExportWave(std::string_view fileName, std::string_view
     voiceObject.WriteProperty("AudioOutputStream", stream);
     voiceObject.CallBool("Speak", {text, kSpeakAsynchronously});
     const auto length = static_cast<double>(automation::Utf8ToUtf16(text).size());
-    automation::SetWaitDispatcher([this, length] {
-        if (dispatchWhileWaiting_) dispatchWhileWaiting_();
+    const auto showProgress = [this, length] {
         if (exportProgress_ && length > 0)
             exportProgress_(std::min(1.0, ReadStatusNumber("InputWordPosition") / length));
+    };
+    automation::SetWaitDispatcher([this, &showProgress] {
+        if (dispatchWhileWaiting_) dispatchWhileWaiting_();
+        showProgress();
     });
     voiceObject.CallBool("WaitUntilDone", {kNoTimeLimit});
     automation::SetWaitDispatcher({});
+    showProgress();  // where the speech ended, however soon that was
     const std::int32_t closed = stream.CallBool("Close");
     if (report) {
         report->skipped = static_cast<std::int32_t>(stream.ReadNumber("SkippedStretches"));
