@@ -176,6 +176,8 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 }  // namespace
 
 ExitStatus Say(const SayOptions& options) {
+    // The engines start while the input is read.
+    synthesis::TheSynthesis().Start();
     if (options.listVoices) {
         ListVoices();
         return ExitStatus::Done;

@@ -4,14 +4,10 @@
 #include "platform/automation/registry.h"
 #include "file_stream.h"
 #include "sp_voice.h"
-#include "platform/synthesis/synthesis_service.h"
 
 namespace speech {
 
 automation::Status RegisterSpeechClasses() {
-    // Touching the pool now starts the first synthesis worker in the
-    // background, while the caller goes on with its own start-up.
-    synthesis::TheSynthesis();
     automation::RegisterClass(u"SAPI.SpFileStream", [](automation::Ref<automation::Object>* created) {
         *created = automation::MakeRef<SpFileStream>();
         return automation::Status::Ok;

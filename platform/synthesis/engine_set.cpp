@@ -13,7 +13,12 @@ EngineSet::EngineSet(std::vector<Engine> engines) {
     }
 }
 
+void EngineSet::Start() {
+    for (const auto& pool : pools_) pool->Start();
+}
+
 std::vector<VoiceInfo> EngineSet::Voices() {
+    Start();  // the engines start side by side, then each is waited for
     std::vector<VoiceInfo> voices;
     for (const auto& pool : pools_) {
         std::vector<VoiceInfo> more = pool->Voices();

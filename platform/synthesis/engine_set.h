@@ -21,7 +21,7 @@ public:
         std::string voicePrefix;
     };
 
-    /** Starts every engine's pool; the first engine is the main one. */
+    /** Every engine's pool, not started yet; the first engine is the main one. */
     explicit EngineSet(std::vector<Engine> engines);
 
     /**
@@ -29,6 +29,8 @@ public:
      * speak offers none; when none can, why the first cannot is said on
      * standard error, once (the others' reasons only with TESSAVO_DEBUG).
      */
+    /** Starts every engine's pool. */
+    void Start() override;
     std::vector<VoiceInfo> Voices() override;
     JobId Submit(Job job, Priority priority, std::weak_ptr<JobListener> listener) override;
     void Cancel(JobId job) override;

@@ -59,6 +59,12 @@ public:
     virtual ~SynthesisService() = default;
 
     /**
+     * Starts the engines' first workers in the background, so that they are
+     * ready sooner; asking for voices or submitting a job starts them too.
+     */
+    virtual void Start() = 0;
+
+    /**
      * The installed voices; waits for the engines to answer. Empty when no
      * engine can speak.
      */

@@ -72,7 +72,10 @@ WorkerPool::Options WorkerPool::DefaultOptions(std::string_view worker) {
 
 WorkerPool::WorkerPool(Options options) : options_(std::move(options)) {
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread_ = std::thread([this] { Supervise(); });
+}
+
+void WorkerPool::Start() {
+    std::call_once(started_, [this] { thread_ = std::thread([this] { Supervise(); }); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -131,12 +134,14 @@ void WorkerPool::Skipped() {
 }
 
 std::vector<VoiceInfo> WorkerPool::Voices() {
+    Start();
     threads::MutexLock lock(mutex_);
     while (!voices_) lock.Wait(voicesKnown_);
     return *voices_;
 }
 
 void WorkerPool::Post(Request request) {
+    Start();
     {
         threads::MutexLock lock(mutex_);
         requests_.push_back(std::move(request));

@@ -56,12 +56,15 @@ public:
      */
     static Options DefaultOptions(std::string_view worker = "tessavo-espeak-worker");
 
-    /** Starts the supervising thread and the first worker, in the background. */
+    /** A pool that starts its supervising thread and first worker when it is first used, or told to Start. */
     explicit WorkerPool(Options options);
     /** Ends every worker and the supervising thread. */
     ~WorkerPool() override;
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
+
+    /** Starts the supervising thread and the first worker in the background, unless they are already. */
+    void Start() override;
 
     /**
      * The installed voices, in the engine's order; waits for the engine to
@@ -107,7 +110,8 @@ private:
     std::string problem_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
     int wake_ = -1; /**< an eventfd that wakes the supervising thread */
-    std::thread thread_;
+    std::once_flag started_;
+    std::thread thread_; /**< set once, by Start */
 };
 
 }  // namespace synthesis
