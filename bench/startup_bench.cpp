@@ -33,12 +33,12 @@ bool IsWindowOf(Display* display, Window window, const char* name) {
 }
 
 // Starts the program and returns how long it took until its window was mapped.
-double TimeOneStart(Display* display, const char* program, const char* name) {
+double TimeOneStart(Display* display, const char* program, const char* name, const char* argument = nullptr) {
     XSync(display, True);  // forget events of earlier runs
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        execl(program, program, static_cast<char*>(nullptr));
+        execl(program, program, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     double elapsed = -1;
@@ -68,17 +68,22 @@ int main(int argc, char** argv) {
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const std::string bare = std::filesystem::canonical("/proc/self/exe").parent_path() / "bare_window";
-    std::vector<double> times, floor;
+    std::vector<double> times, floor, labelled;
     for (int i = 0; i < runs; ++i) {
         times.push_back(TimeOneStart(display, argv[1], "tessavo"));
         floor.push_back(TimeOneStart(display, bare.c_str(), "bare_window"));
+        labelled.push_back(TimeOneStart(display, bare.c_str(), "bare_window", "--label"));
     }
     std::sort(times.begin(), times.end());
     std::sort(floor.begin(), floor.end());
+    std::sort(labelled.begin(), labelled.end());
     std::printf("start to window mapped over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", runs, times.front(),
                 times[times.size() / 2], times.back());
     std::printf("a bare Qt window: min %.1f ms, median %.1f ms; ratio of medians %.2f (target <= 1.3)\n", floor.front(),
                 floor[floor.size() / 2], times[times.size() / 2] / floor[floor.size() / 2]);
+    std::printf("the bare window with one Chinese label: min %.1f ms, median %.1f ms; ratio of medians %.2f\n",
+                labelled.front(), labelled[labelled.size() / 2],
+                times[times.size() / 2] / labelled[labelled.size() / 2]);
     XCloseDisplay(display);
     return 0;
 }

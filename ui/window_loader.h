@@ -7,7 +7,8 @@ class MainWindow;
 /**
  * Loads the program's window: creates it with all its controls and their
  * command handlers, lets theEngine dispatch the window's events while it
- * reads aloud, runs the created handler while the window is still hidden,
- * centres it on the primary screen and shows it with the focus in the edit box.
+ * reads aloud, centres it on the primary screen and shows it with the focus
+ * in the edit box, and runs the created handler once it is on screen (the
+ * voices take the engines' workers a moment to list), before any input.
  */
 std::unique_ptr<MainWindow> LoadMainWindow();

@@ -30,7 +30,8 @@ struct Observed {
 Observed observed;
 
 // Runs as the application object comes up: checks what start-up did before
-// the window, then closes the window as soon as it is shown.
+// the window, then closes the window as soon as it is shown with its voices
+// listed (they are listed once it is on screen).
 void WatchStartUp() {
     observed.runtimeUpBeforeWindow = automation::IsInitialized();
     observed.engineBeforeWindow = theEngine != nullptr;
@@ -38,7 +39,7 @@ void WatchStartUp() {
     QObject::connect(poll, &QTimer::timeout, [poll] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = dynamic_cast<MainWindow*>(widget);
-            if (!window || !window->isVisible()) continue;
+            if (!window || !window->isVisible() || window->组合框语音库列表->count() == 0) continue;
             observed.windowShown = true;
             observed.voices = window->组合框语音库列表->count();
             observed.formats = window->组合框采样率列表->count();
