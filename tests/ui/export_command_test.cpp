@@ -45,6 +45,15 @@ protected:
         TheDesktop() = saved;
     }
 
+    // Clicks 输出声音 and answers its dialog with @p fileName, as the user would; the messages shown.
+    QStringList Export(const QString& fileName) {
+        QStringList messages;
+        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = fileName, true; };
+        TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
+        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        return messages;
+    }
+
     const Desktop saved = TheDesktop();
     QTemporaryDir folder;
     std::unique_ptr<MainWindow> window;
@@ -53,11 +62,9 @@ protected:
 TEST_F(ExportCommandTest, TheMessageSaysWhetherTheFileIsWholeOrLacksWhatBrokeTheEngine) {
     const QString wave = folder.filePath("speech.wav");
     QStringList messages;
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
-    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
     for (const char* text : {"Written to a file.", "Written to a zebra file."}) {
         window->编辑框1->setPlainText(text);
-        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        messages << Export(wave);
         EXPECT_GT(QFile(wave).size(), 44);
         EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
     }
@@ -70,13 +77,9 @@ TEST_F(ExportCommandTest, TheLauncherEntryShowsTheExportsProgress) {
     QString text;
     for (int i = 0; i < 300; ++i) text += "Sentence number " + QString::number(i) + " of a long text is written. ";
     std::vector<std::optional<double>> shown;
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
-        return dialog.fileName = folder.filePath("long.wav"), true;
-    };
-    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
     TheDesktop().showTaskProgress = [&](std::optional<double> share) { shown.push_back(share); };
     window->编辑框1->setPlainText(text);
-    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    Export(folder.filePath("long.wav"));
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.front(), 0.0);
     EXPECT_EQ(shown.back(), std::nullopt);
@@ -111,8 +114,6 @@ ShownFormat FormatOfFile(const QString& path) {
 // The format the list shows is the format written: at start, before any pick, and after one.
 TEST_F(ExportCommandTest, TheFileHasTheFormatTheListShows) {
     const QString wave = folder.filePath("shown.wav");
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
-    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
     window->编辑框1->setPlainText("The format shown.");
     QComboBox& formats = *window->组合框采样率列表;
     for (const int pick : {-1, 5, 35}) {
@@ -120,7 +121,7 @@ TEST_F(ExportCommandTest, TheFileHasTheFormatTheListShows) {
             formats.setCurrentIndex(pick);
             emit formats.activated(pick);  // as a pick by the user
         }
-        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        Export(wave);
         const ShownFormat shown = FormatOfEntry(formats.currentText());
         const ShownFormat written = FormatOfFile(wave);
         EXPECT_EQ(written.rate, shown.rate) << formats.currentText().toStdString();
@@ -144,12 +145,7 @@ TEST_F(ExportCommandTest, AFailedExportSaysWhyOnASecondLine) {
     };
     window->编辑框1->setPlainText("Not to be written.");
     for (const auto& row : table) {
-        QStringList messages;
-        TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
-            return dialog.fileName = row.fileName, true;
-        };
-        TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
-        QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+        const QStringList messages = Export(row.fileName);
         ASSERT_EQ(messages.size(), 1) << row.error;
         const QStringList lines = messages.front().split('\n');
         ASSERT_EQ(lines.size(), 2) << messages.front().toStdString();
@@ -162,17 +158,13 @@ TEST_F(ExportCommandTest, AFailedExportSaysWhyOnASecondLine) {
 // While a file is written the window goes on handling what is not user
 // input (painting, timers): the save dialog leaves no remains over it.
 TEST_F(ExportCommandTest, TheWindowKeepsHandlingItsEventsWhileTheFileIsWritten) {
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) {
-        return dialog.fileName = folder.filePath("long.wav"), true;
-    };
-    TheDesktop().showMessage = [](const QString&, const QString&, QMessageBox::Icon) {};
     QString text;
     while (text.size() < 20000) text += "A long text, so that writing it takes a while. ";
     window->编辑框1->setPlainText(text);
     QStringList seen;
     // Started before the export, due while it runs.
     QTimer::singleShot(30, [&] { seen << window->windowTitle(); });
-    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
+    Export(folder.filePath("long.wav"));
     EXPECT_EQ(seen, QStringList{"正在转换 请稍等！"}) << "the timer was handled during the export";
 }
 
@@ -199,12 +191,8 @@ TEST_F(FailingExportTest, AnExportThatCannotBeFinishedFailsAndReplacesNothing) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the user's earlier file");
     old.close();
-    QStringList messages;
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
-    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
     window->编辑框1->setPlainText("Written to a zebra file.");
-    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{"导出失败：" + wave + "\n语音引擎无法读完这段文字"});
+    EXPECT_EQ(Export(wave), QStringList{"导出失败：" + wave + "\n语音引擎无法读完这段文字"});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the user's earlier file");
 }
@@ -227,12 +215,8 @@ protected:
 TEST_F(NoVoiceExportTest, AnExportWithNoVoiceFailsAndWritesNothing) {
     ASSERT_EQ(window->组合框语音库列表->count(), 0);
     const QString wave = folder.filePath("speech.wav");
-    QStringList messages;
-    TheDesktop().showFileDialog = [&](FileDialog& dialog, QWidget*) { return dialog.fileName = wave, true; };
-    TheDesktop().showMessage = [&](const QString&, const QString& text, QMessageBox::Icon) { messages << text; };
     window->编辑框1->setPlainText("Nobody to read this.");
-    QTest::mouseClick(window->按钮输出wav, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{"导出失败：" + wave + "\n没有已安装的语音"});
+    EXPECT_EQ(Export(wave), QStringList{"导出失败：" + wave + "\n没有已安装的语音"});
     EXPECT_FALSE(QFile::exists(wave));
     EXPECT_EQ(window->windowTitle(), "Tessavo文本转语音");
 }
