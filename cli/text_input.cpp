@@ -65,10 +65,10 @@ void TextSource::OpenNext() {
     const std::string& name = names_[nextName_++];
     name_ = name == "-" ? "standard input" : name;
     descriptor_ = name == "-" ? dup(STDIN_FILENO) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) Unreadable("cannot read " + name + ": " + std::strerror(errno));
+    if (descriptor_ < 0) Unreadable("cannot read " + name_ + ": " + std::strerror(errno));
     struct stat status {};
     if (fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode))
-        Unreadable("cannot read " + name + ": it is a folder");
+        Unreadable("cannot read " + name_ + ": it is a folder");
     // Inputs are joined by a line break.
     if (unitsDecoded_ > 0) {
         buffered_ += u'\n';
