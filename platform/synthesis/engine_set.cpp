@@ -65,8 +65,13 @@ std::int64_t EngineSet::SkippedStretches() const {
 }
 
 SynthesisService& TheSynthesis() {
-    static EngineSet engines({{WorkerPool::DefaultOptions("tessavo-espeak-worker"), ""},
-                              {WorkerPool::DefaultOptions("tessavo-flite-worker"), "flite/"}});
+    // flite's few English voices are seldom used: its workers rest when there is nothing to say.
+    static EngineSet engines([] {
+        WorkerPool::Options flite = WorkerPool::DefaultOptions("tessavo-flite-worker");
+        flite.keepAWorker = false;
+        return std::vector<EngineSet::Engine>{{WorkerPool::DefaultOptions("tessavo-espeak-worker"), ""},
+                                              {std::move(flite), "flite/"}};
+    }());
     return engines;
 }
 

@@ -67,8 +67,12 @@ void Supervisor::Cancel(JobId id) {
     jobs_.erase(found);
 }
 
+bool Supervisor::Retirable(std::size_t live) const { return live > 1 || (!options_.keepAWorker && voicesKnown_); }
+
 void Supervisor::RunOnce(TimePoint until, int wake) {
-    if (!unavailable_ && LiveSlots().empty()) StartWorker();  // one worker is kept from the start
+    // A worker from the start, for the voices; one is kept from then on unless the engine may rest.
+    const bool wanted = options_.keepAWorker || !voicesKnown_ || !waitingSpeech_.empty() || !waitingExport_.empty();
+    if (!unavailable_ && wanted && LiveSlots().empty()) StartWorker();
     if (Dispatch()) StartAnotherWorker();
     for (WorkerSlot* slot : LiveSlots()) Flush(*slot);
     Wait(until, wake);
@@ -188,7 +192,7 @@ void Supervisor::Wait(TimePoint until, int wake) {
     if (!gone_.empty()) next = now;
     const std::vector<WorkerSlot*> live = LiveSlots();
     for (WorkerSlot* slot : live)
-        if (const auto deadline = slot->NextDeadline(options_.limits, live.size() > 1))
+        if (const auto deadline = slot->NextDeadline(options_.limits, Retirable(live.size())))
             next = std::min(next, deadline->at);
     std::vector<pollfd> ready;
     if (wake >= 0) ready.push_back({wake, POLLIN, 0});
@@ -371,11 +375,11 @@ void Supervisor::CheckDeadlines() {
     }
     const std::vector<WorkerSlot*> live = LiveSlots();
     for (WorkerSlot* slot : live) {
-        const auto deadline = slot->NextDeadline(options_.limits, live.size() > 1);
+        const auto deadline = slot->NextDeadline(options_.limits, Retirable(live.size()));
         if (!deadline || now < deadline->at) continue;
         if (deadline->kind != Deadline::Kind::Rest) {
             Lose(*slot, deadline->reason, deadline->kind == Deadline::Kind::Speech ? Loss::Hung : Loss::Unanswered);
-        } else if (LiveSlots().size() > 1) {
+        } else if (Retirable(LiveSlots().size())) {
             gone_.push_back(slot);
             slot->End();  // let go for idling
         }

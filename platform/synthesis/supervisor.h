@@ -46,6 +46,12 @@ public:
         WorkerLimits limits;
         /** An engine whose voices are not known this long after the start is left out. */
         std::chrono::milliseconds firstAnswer{2000};
+        /**
+         * Whether one worker stays when there is nothing to do, so that speech
+         * starts at once; otherwise the last one goes too once the voices are
+         * known (they stay known), and the next job starts one again.
+         */
+        bool keepAWorker = true;
     };
 
     /** Starts the first worker. */
@@ -88,6 +94,8 @@ private:
     WorkerSlot* StartWorker();
     WorkerSlot* SlotFor(const JobState& job);
     bool FreshSlotCanCome() const;
+    /** Whether an idle worker may be let go, of @p live. */
+    bool Retirable(std::size_t live) const;
     void Begin(WorkerSlot& slot, JobState& job);
     void Send(WorkerSlot& slot, const Message& message);
     void Flush(WorkerSlot& slot);

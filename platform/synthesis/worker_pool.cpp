@@ -94,7 +94,11 @@ void WorkerPool::Supervise() {
     const std::filesystem::path executable = options_.executable;
     Supervisor::Options options{
         [executable](std::string& problem) { return WorkerProcess::Start(executable, problem); },
-        executable.filename().string(), options_.workers, options_.limits, options_.firstAnswer};
+        executable.filename().string(),
+        options_.workers,
+        options_.limits,
+        options_.firstAnswer,
+        options_.keepAWorker};
     Supervisor supervisor(
         std::move(options), [] { return SupervisorClock::now(); }, *this);
     for (;;) {

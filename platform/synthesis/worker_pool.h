@@ -43,6 +43,7 @@ public:
         WorkerLimits limits;
         /** An engine whose voices are not known this long after the start is left out. */
         std::chrono::milliseconds firstAnswer{2000};
+        bool keepAWorker = true; /**< see Supervisor::Options */
     };
 
     /**

@@ -302,4 +302,33 @@ TEST_F(SupervisorTest, ExtraWorkersComeForWaitingJobsAndGoWhenIdle) {
     EXPECT_EQ(reports.live, 1u);
 }
 
+// An engine that may rest lets its last worker go when it has nothing to do, keeps its voices, and starts
+// a worker again for the next job.
+TEST_F(SupervisorTest, AnEngineAtRestHasNoWorkerUntilTheNextJob) {
+    Supervisor::Options options;
+    options.startWorker = [this](std::string& problem) { return workers.Start(problem); };
+    options.engine = "the fake engine";
+    options.limits = {1s, 2s, 5s, 500ms, 10s};
+    options.keepAWorker = false;
+    const int first = workers.Started();  // the workers before are the fixture's own supervisor's
+    supervisor = std::make_unique<Supervisor>(
+        options, [this] { return now; }, reports);
+    Step();
+    ASSERT_EQ(workers.Started(), first + 1);
+    Greet(first);
+    ASSERT_EQ(reports.voices.size(), 1u);
+    Advance(11s);
+    EXPECT_EQ(reports.live, 0u) << "the idle engine rests";
+    Advance(60s);
+    EXPECT_EQ(workers.Started(), first + 1) << "and stays at rest";
+    const auto job = Submit(u"again");
+    ASSERT_EQ(workers.Started(), first + 2) << "the job starts a worker";
+    workers.Send(first + 1, Hello{});
+    Step();
+    workers.Send(first + 1, Finished{JobOf(first + 1).job, Finished::Outcome::Completed});
+    Step();
+    EXPECT_EQ(job->Finished(), 1);
+    EXPECT_EQ(reports.voices.size(), 1u) << "the voices stay known";
+}
+
 }  // namespace
