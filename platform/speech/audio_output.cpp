@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/speech/sdl_audio.h"
 #include "platform/synthesis/protocol.h"
 
 namespace speech {
@@ -26,6 +27,7 @@ constexpr std::chrono::milliseconds kIdleWatchInterval{250};
 // SDL's callbacks never take it.
 threads::Mutex sdlMutex;
 bool audioStarted GUARDED_BY(sdlMutex) = false;
+const SdlAudio* sdlAudio GUARDED_BY(sdlMutex) = nullptr;  // loaded with the first device
 
 SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) REQUIRES(sdlMutex) {
     SDL_AudioSpec wanted{};
@@ -36,25 +38,26 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioCallback fill, void* userdata) REQUIRES(sd
     wanted.callback = fill;
     wanted.userdata = userdata;
     SDL_AudioSpec obtained{};
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to what the device wants
+    return sdlAudio->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to what the device wants
 }
 
 bool StartDriver(const char* driver) REQUIRES(sdlMutex) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    sdlAudio->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdlAudio->SetHint(SDL_HINT_AUDIODRIVER, driver);
+    return sdlAudio->InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 // Starts SDL's audio with a driver that can open a device, and returns that first device.
 SDL_AudioDeviceID StartAudio(SDL_AudioCallback fill, void* userdata) REQUIRES(sdlMutex) {
+    if (!sdlAudio && !(sdlAudio = LoadSdlAudio())) return 0;
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
     if (chosen && *chosen) {
         if (!StartDriver(chosen)) return 0;
         audioStarted = true;
         return OpenDevice(fill, userdata);
     }
-    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
-        const char* driver = SDL_GetAudioDriver(i);
+    for (int i = 0; i < sdlAudio->GetNumAudioDrivers(); ++i) {
+        const char* driver = sdlAudio->GetAudioDriver(i);
         // These two never reach a loudspeaker: only a user's explicit choice takes them.
         if (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0) continue;
         if (!StartDriver(driver)) continue;
@@ -62,7 +65,7 @@ SDL_AudioDeviceID StartAudio(SDL_AudioCallback fill, void* userdata) REQUIRES(sd
             audioStarted = true;
             return device;
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudio->QuitSubSystem(SDL_INIT_AUDIO);
     }
     return 0;
 }
@@ -119,7 +122,7 @@ bool AudioDevice::Open() {
         threads::MutexLock sdl(sdlMutex);
         id_ = audioStarted ? OpenDevice(fill_, userdata_) : StartAudio(fill_, userdata_);
         if (!id_) return false;
-        SDL_PauseAudioDevice(id_, held_ ? 1 : 0);
+        sdlAudio->PauseAudioDevice(id_, held_ ? 1 : 0);
     }
     Watch(this);  // not under our own lock: the watch takes its lock first
     return true;
@@ -130,7 +133,7 @@ void AudioDevice::Hold(bool held) {
     held_ = held;
     if (!id_) return;
     threads::MutexLock sdl(sdlMutex);
-    SDL_PauseAudioDevice(id_, held ? 1 : 0);
+    sdlAudio->PauseAudioDevice(id_, held ? 1 : 0);
 }
 
 void AudioDevice::Close() {
@@ -146,7 +149,7 @@ void AudioDevice::CloseIfIdle() {
 void AudioDevice::CloseLocked() {
     if (!id_) return;
     threads::MutexLock sdl(sdlMutex);
-    SDL_CloseAudioDevice(std::exchange(id_, 0));
+    sdlAudio->CloseAudioDevice(std::exchange(id_, 0));
 }
 
 void ShutdownAudio() {
@@ -160,7 +163,7 @@ void ShutdownAudio() {
     if (watch.joinable()) watch.join();
     threads::MutexLock sdl(sdlMutex);
     if (!audioStarted) return;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudio->QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted = false;
 }
 

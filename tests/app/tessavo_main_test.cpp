@@ -78,11 +78,13 @@ std::string Output(const std::string& command) {
 }
 
 // Speech is synthesized in worker processes: nothing of a speech engine is in the window's process.
-TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEngines) {
+// SDL, with the thirty libraries it brings, is loaded when a sound is first played, not at start-up.
+TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEnginesNorSdl) {
     const std::string needed = Output(std::string("readelf --dynamic ") + TESSAVO_PROGRAM);
-    EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << "readelf shows the dynamic section";
-    EXPECT_NE(needed.find("libSDL2"), std::string::npos);
+    EXPECT_NE(needed.find("libQt6Widgets"), std::string::npos) << "readelf shows the dynamic section";
+    EXPECT_EQ(needed.find("libSDL2"), std::string::npos) << needed;
     const std::string loaded = Output(std::string("ldd ") + TESSAVO_PROGRAM);
+    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos) << loaded;
     for (const char* engine : {"espeak", "flite"}) {
         EXPECT_EQ(needed.find(engine), std::string::npos) << needed;
         EXPECT_EQ(loaded.find(engine), std::string::npos) << "not even through another library:\n" << loaded;

@@ -48,9 +48,10 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ 
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
   $depends 2>/dev/null | sed -n 's/^ *\(Pre\)\?Depends: <\?\([^>]*\)>\?$/\2/p; s/^\([a-z0-9][^ ]*\)$/\1/p' |
   sed 's/:.*//' | sort -u >"$work/closure"
-libraries=$(for binary in $(find "$work/root" -type f -perm -u+x); do
+# What the binaries link, and SDL, which the program loads when it first plays a sound.
+libraries=$( (for binary in $(find "$work/root" -type f -perm -u+x); do
   file -b "$binary" | grep -q '^ELF' && ldd "$binary" | awk '/=> \// {print $3}'
-done | sort -u)
+done; ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" {print $NF; exit}') | sort -u)
 for library in $libraries; do
   owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -n 1 | cut -d: -f1)
   [ -n "$owner" ] || owner=$(dpkg -S "$library" 2>/dev/null | head -n 1 | cut -d: -f1)
