@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QKeyEvent>
 
+#include "ui/drop_down_list.h"
 #include "ui/position_slider.h"
 
 namespace {
@@ -34,13 +35,11 @@ QPushButton* MakeButton(QWidget* window, const QString& caption, const QRect& pl
 }
 
 QComboBox* MakeList(QWidget* window, const QRect& place) {
-    auto* list = new QComboBox(window);
+    auto* list = new DropDownList(kDroppedDownHeight, window);
     list->setGeometry(place);
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::InsertAtBottom);
     list->setFocusPolicy(Qt::StrongFocus);
-    const int rowHeight = list->fontMetrics().height() + 1;
-    list->setMaxVisibleItems(qMax(1, (kDroppedDownHeight - place.height()) / rowHeight));
     return list;
 }
 

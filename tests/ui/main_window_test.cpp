@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "ui/main_window.h"
@@ -185,6 +188,24 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnyControl) {
         control->setFocus();
         QTest::keyClick(control, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible()) << "focus in " << control->metaObject()->className();
+    }
+}
+
+// An open list is at most 160 pixels tall with its box, rows counted from the list's font, in the
+// styles that let a list scroll (Fusion opens the whole list over the box instead).
+TEST_F(MainWindowTest, AnOpenListShowsAsManyRowsAsFitInItsDroppedDownHeight) {
+    const std::unique_ptr<QStyle> scrolling(QStyleFactory::create(QStringLiteral("Windows")));
+    ShowWindow();
+    for (QComboBox* list : {window.组合框语音库列表, window.组合框采样率列表}) {
+        list->setStyle(scrolling.get());
+        for (int i = list->count(); i < 40; ++i) list->addItem(QStringLiteral("语音 %1").arg(i));
+        list->showPopup();
+        QWidget* popup = list->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+        EXPECT_EQ(list->maxVisibleItems(), (160 - 24) / (list->fontMetrics().height() + 1));
+        EXPECT_LT(popup->height(), 40 * list->fontMetrics().height()) << "the rest is scrolled to";
+        list->hidePopup();
+        list->setStyle(nullptr);
     }
 }
 
