@@ -1,7 +1,14 @@
 // espeak-ng's worker reading Chinese, driven by the supervisor as the program drives it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/synthesis/worker_pool.h"
 #include "tests/support/job_recorder.h"
@@ -96,6 +103,30 @@ TEST_F(EspeakWorkerTest, APieceThatEndsASentenceEndsWithItsPause) {
                             Speak(voice, u"你好。")->Samples();
         EXPECT_NEAR(static_cast<double>(pieces), static_cast<double>(whole), 0.02 * whole) << voice;
     }
+}
+
+// The worker only synthesises: it never connects to the sound server, not even while espeak-ng starts.
+TEST(EspeakWorkerSoundServerTest, TheWorkerNeverConnectsToTheSoundServer) {
+    const std::filesystem::path server =
+        std::filesystem::temp_directory_path() / ("sound-server-" + std::to_string(getpid()));
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, server.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 8), 0);
+    setenv("PULSE_SERVER", ("unix:" + server.string()).c_str(), 1);
+    {
+        WorkerPool pool(WorkerPool::DefaultOptions());
+        auto recorder = std::make_shared<JobRecorder>();
+        pool.Submit({"gmw/en-US", 175, 100, u"Hello there.", 0, Transcription::None}, Priority::Speech, recorder);
+        ASSERT_TRUE(recorder->WaitUntilFinished());
+        EXPECT_GT(recorder->Samples(), 0);
+    }
+    unsetenv("PULSE_SERVER");
+    EXPECT_LT(accept(listening, nullptr, nullptr), 0) << "a worker connected to the sound server";
+    close(listening);
+    std::filesystem::remove(server);
 }
 
 }  // namespace
