@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/process/log.h"
+#include "platform/synthesis/flite_voice_list.h"
 
 namespace synthesis {
 
@@ -65,10 +66,12 @@ std::int64_t EngineSet::SkippedStretches() const {
 }
 
 SynthesisService& TheSynthesis() {
-    // flite's few English voices are seldom used: its workers rest when there is nothing to say.
+    // flite's few English voices are seldom used: its workers rest when there is nothing to say, and its
+    // voices, built into its worker, are known without one.
     static EngineSet engines([] {
         WorkerPool::Options flite = WorkerPool::DefaultOptions("tessavo-flite-worker");
         flite.keepAWorker = false;
+        flite.builtInVoices = FliteVoiceList();
         return std::vector<EngineSet::Engine>{{WorkerPool::DefaultOptions("tessavo-espeak-worker"), ""},
                                               {std::move(flite), "flite/"}};
     }());

@@ -25,8 +25,12 @@ constexpr std::chrono::milliseconds kLongestWait{60000};
 }  // namespace
 
 Supervisor::Supervisor(Options options, std::function<TimePoint()> now, SupervisorReports& reports)
-    : options_(std::move(options)), now_(std::move(now)), reports_(reports), started_(now_()) {
-    StartWorker();
+    : options_(std::move(options)),
+      now_(std::move(now)),
+      reports_(reports),
+      started_(now_()),
+      voicesKnown_(options_.voicesBuiltIn) {
+    if (WorkerWanted()) StartWorker();
 }
 
 Supervisor::~Supervisor() {
@@ -69,10 +73,13 @@ void Supervisor::Cancel(JobId id) {
 
 bool Supervisor::Retirable(std::size_t live) const { return live > 1 || (!options_.keepAWorker && voicesKnown_); }
 
+// A worker from the start, for the voices; one is kept from then on unless the engine may rest.
+bool Supervisor::WorkerWanted() const {
+    return options_.keepAWorker || !voicesKnown_ || !waitingSpeech_.empty() || !waitingExport_.empty();
+}
+
 void Supervisor::RunOnce(TimePoint until, int wake) {
-    // A worker from the start, for the voices; one is kept from then on unless the engine may rest.
-    const bool wanted = options_.keepAWorker || !voicesKnown_ || !waitingSpeech_.empty() || !waitingExport_.empty();
-    if (!unavailable_ && wanted && LiveSlots().empty()) StartWorker();
+    if (!unavailable_ && WorkerWanted() && LiveSlots().empty()) StartWorker();
     if (Dispatch()) StartAnotherWorker();
     for (WorkerSlot* slot : LiveSlots()) Flush(*slot);
     Wait(until, wake);

@@ -52,9 +52,15 @@ public:
          * known (they stay known), and the next job starts one again.
          */
         bool keepAWorker = true;
+        /**
+         * Whether the engine's voices are known without asking a worker
+         * (they are built into it): then no worker is asked for them, and
+         * an engine that need not keep a worker starts none until a job comes.
+         */
+        bool voicesBuiltIn = false;
     };
 
-    /** Starts the first worker. */
+    /** Starts the first worker, unless none is wanted yet. */
     Supervisor(Options options, std::function<TimePoint()> now, SupervisorReports& reports);
     /** Ends every worker. */
     ~Supervisor();
@@ -96,6 +102,7 @@ private:
     bool FreshSlotCanCome() const;
     /** Whether an idle worker may be let go, of @p live. */
     bool Retirable(std::size_t live) const;
+    bool WorkerWanted() const;
     void Begin(WorkerSlot& slot, JobState& job);
     void Send(WorkerSlot& slot, const Message& message);
     void Flush(WorkerSlot& slot);
@@ -128,7 +135,7 @@ private:
     std::map<JobId, JobState> jobs_;
     std::deque<JobId> waitingSpeech_, waitingExport_;
     std::uint32_t nextWire_ = 1;
-    bool voicesKnown_ = false;
+    bool voicesKnown_;
     bool unavailable_ = false;
     std::string problem_;
     int failedStarts_ = 0;

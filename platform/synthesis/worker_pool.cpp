@@ -70,8 +70,12 @@ WorkerPool::Options WorkerPool::DefaultOptions(std::string_view worker) {
     return options;
 }
 
-WorkerPool::WorkerPool(Options options) : options_(std::move(options)) {
+WorkerPool::WorkerPool(Options options)
+    : options_(std::move(options)),
+      voicesBuiltIn_(!options_.builtInVoices.empty() && access(options_.executable.c_str(), X_OK) == 0) {
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    threads::MutexLock lock(mutex_);
+    if (voicesBuiltIn_) voices_ = options_.builtInVoices;
 }
 
 void WorkerPool::Start() {
@@ -98,7 +102,8 @@ void WorkerPool::Supervise() {
         options_.workers,
         options_.limits,
         options_.firstAnswer,
-        options_.keepAWorker};
+        options_.keepAWorker,
+        voicesBuiltIn_};
     Supervisor supervisor(
         std::move(options), [] { return SupervisorClock::now(); }, *this);
     for (;;) {
@@ -138,6 +143,10 @@ void WorkerPool::Skipped() {
 }
 
 std::vector<VoiceInfo> WorkerPool::Voices() {
+    {
+        threads::MutexLock lock(mutex_);
+        if (voices_) return *voices_;
+    }
     Start();
     threads::MutexLock lock(mutex_);
     while (!voices_) lock.Wait(voicesKnown_);

@@ -44,6 +44,12 @@ public:
         /** An engine whose voices are not known this long after the start is left out. */
         std::chrono::milliseconds firstAnswer{2000};
         bool keepAWorker = true; /**< see Supervisor::Options */
+        /**
+         * The engine's voices when they are built into its worker: then the
+         * pool knows them without starting one (as long as the worker is
+         * there to be started), and no worker is asked for them.
+         */
+        std::vector<VoiceInfo> builtInVoices;
     };
 
     /**
@@ -64,13 +70,17 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    /** Starts the supervising thread and the first worker in the background, unless they are already. */
+    /**
+     * Starts the supervising thread and the first worker in the background,
+     * unless they are already; no worker for an engine that need not keep
+     * one and whose voices are built in.
+     */
     void Start() override;
 
     /**
      * The installed voices, in the engine's order; waits for the engine to
-     * answer (at most Options::firstAnswer). Empty when it cannot speak (then
-     * Problem says why).
+     * answer (at most Options::firstAnswer) unless they are built in. Empty
+     * when it cannot speak (then Problem says why).
      */
     std::vector<VoiceInfo> Voices() override EXCLUDES(mutex_);
 
@@ -102,6 +112,7 @@ private:
     void Skipped() override EXCLUDES(mutex_);
 
     const Options options_;
+    const bool voicesBuiltIn_; /**< the voices are known from the options: the worker is there */
     mutable threads::Mutex mutex_{threads::LockRank::Pool};
     std::condition_variable voicesKnown_;
     std::deque<Request> requests_ GUARDED_BY(mutex_);

@@ -346,14 +346,15 @@ TEST_F(TessavoSayTest, SpeechThatCannotBeFinishedFailsWithOneLineAndNoFile) {
 
 // A worker of another engine that says hello and then nothing: it is left
 // out after its time limit, with one line, and the voice asked for speaks.
+// (flite's voices are built into its worker and never asked for.)
 TEST_F(TessavoSayTest, AnEngineThatDoesNotAnswerIsLeftOut) {
     const fs::path workers = folder / "workers";
-    MakeWorkerFolderWith(workers, FAULTY_WORKER_DIR, "tessavo-flite-worker", FAKE_WORKER);
-    const Outcome run = Say({File("story.txt"), "--voice", "English (America)", "-o", File("a.wav")}, "",
+    MakeWorkerFolderWith(workers, FAULTY_WORKER_DIR, "tessavo-espeak-worker", FAKE_WORKER);
+    const Outcome run = Say({File("story.txt"), "--voice", "slt", "-o", File("a.wav")}, "",
                             {"TESSAVO_WORKER_DIR=" + workers.string(), "FAKE_WORKER_MODE=stall-after-hello"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
-              "tessavo-say: speech synthesis with tessavo-flite-worker did not answer within 2 s; its voices are "
+              "tessavo-say: speech synthesis with tessavo-espeak-worker did not answer within 2 s; its voices are "
               "left out\n");
     EXPECT_GT(Read(folder / "a.wav").seconds, 5);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/synthesis/flite_voice_list.h"
 #include "worker/flite/flite_phones.h"
 #include "worker/flite/flite_text.h"
 #include "worker/flite/flite_voices.h"
@@ -185,12 +186,7 @@ void AddTokens(cst_utterance* utterance, const FlitePiece& text, cst_voice* voic
 
 FliteEngine::FliteEngine() { flite_init(); }
 
-std::vector<synthesis::VoiceInfo> FliteEngine::Voices() {
-    std::vector<synthesis::VoiceInfo> voices;
-    for (const FliteVoice* v = FliteVoicesBegin(); v != FliteVoicesEnd(); ++v)
-        voices.push_back({std::string(v->description), std::string(v->identifier), {{5, "en-us"}}});
-    return voices;
-}
+std::vector<synthesis::VoiceInfo> FliteEngine::Voices() { return synthesis::FliteVoiceList(); }
 
 cst_voice* FliteEngine::Voice(const std::string& identifier) {
     const FliteVoice* info = FindFliteVoice(identifier);

@@ -16,16 +16,13 @@ namespace {
 // Tempo and loudness measured on the ten Harvard sentences of list 1 against espeak-ng's
 // English (America) at 175 words a minute: 23.8 s long, -21.2 dBFS.
 constexpr FliteVoice kVoices[] = {
-    {"flite/rms", "English (America) \u2014 rms, male (flite)", register_cmu_us_rms, 0.891, -22.0},
-    {"flite/slt", "English (America) \u2014 slt, female (flite)", register_cmu_us_slt, 1.015, -16.5},
-    {"flite/awb", "English (Scotland) \u2014 awb, male (flite)", register_cmu_us_awb, 0.985, -20.7},
-    {"flite/kal16", "English (America) \u2014 kal16, male (flite)", register_cmu_us_kal16, 1.049, -28.2},
+    {"flite/rms", register_cmu_us_rms, 0.891, -22.0},
+    {"flite/slt", register_cmu_us_slt, 1.015, -16.5},
+    {"flite/awb", register_cmu_us_awb, 0.985, -20.7},
+    {"flite/kal16", register_cmu_us_kal16, 1.049, -28.2},
 };
 
 }  // namespace
-
-const FliteVoice* FliteVoicesBegin() { return std::begin(kVoices); }
-const FliteVoice* FliteVoicesEnd() { return std::end(kVoices); }
 
 const FliteVoice* FindFliteVoice(std::string_view identifier) {
     const auto found = std::find_if(std::begin(kVoices), std::end(kVoices),

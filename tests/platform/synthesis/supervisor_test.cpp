@@ -302,6 +302,31 @@ TEST_F(SupervisorTest, ExtraWorkersComeForWaitingJobsAndGoWhenIdle) {
     EXPECT_EQ(reports.live, 1u);
 }
 
+// An engine whose voices are built into its worker starts none before the first job, is never left out
+// for want of an answer, and its worker is not asked for the voices.
+TEST_F(SupervisorTest, AnEngineWithBuiltInVoicesStartsNoWorkerBeforeTheFirstJob) {
+    Supervisor::Options options;
+    options.startWorker = [this](std::string& problem) { return workers.Start(problem); };
+    options.engine = "the fake engine";
+    options.limits = {1s, 2s, 5s, 500ms, 10s};
+    options.keepAWorker = false;
+    options.voicesBuiltIn = true;
+    const int first = workers.Started();
+    supervisor = std::make_unique<Supervisor>(
+        options, [this] { return now; }, reports);
+    Advance(5s);
+    EXPECT_EQ(workers.Started(), first) << "no worker at rest";
+    EXPECT_FALSE(reports.told) << "the engine is not left out";
+    const auto job = Submit(u"one");
+    ASSERT_EQ(workers.Started(), first + 1) << "the job starts a worker";
+    workers.Send(first, Hello{});
+    Step();
+    EXPECT_EQ(Find<ListVoices>(workers.Received(first)), nullptr);
+    workers.Send(first, Finished{JobOf(first).job, Finished::Outcome::Completed});
+    Step();
+    EXPECT_EQ(job->Finished(), 1);
+}
+
 // An engine that may rest lets its last worker go when it has nothing to do, keeps its voices, and starts
 // a worker again for the next job.
 TEST_F(SupervisorTest, AnEngineAtRestHasNoWorkerUntilTheNextJob) {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "platform/synthesis/flite_voice_list.h"
 #include "platform/synthesis/worker_pool.h"
 #include "tests/support/job_recorder.h"
 
@@ -199,6 +201,29 @@ TEST(WorkerPoolTest, KillingTheProgramLeavesNoWorker) {
         }
     }
     std::remove(list.c_str());
+}
+
+// flite's voices are built into its worker: the pool lists them without starting one, the first job starts
+// it; without the worker to start there are no voices to list.
+TEST(WorkerPoolBuiltInVoicesTest, AreListedWithoutAWorkerWhileTheWorkerIsThere) {
+    WorkerPool::Options options = Options(FLITE_WORKER, 1);
+    options.keepAWorker = false;
+    options.builtInVoices = FliteVoiceList();
+    WorkerPool pool(options);
+    pool.Start();
+    const std::vector<VoiceInfo> voices = pool.Voices();
+    ASSERT_EQ(voices.size(), FliteVoiceList().size());
+    EXPECT_EQ(voices.front().identifier, "flite/rms");
+    EXPECT_TRUE(pool.WorkerIds().empty()) << "no worker was started for the list";
+    auto spoken = std::make_shared<JobRecorder>();
+    pool.Submit({"flite/rms", 175, 100, u"Hello there."}, Priority::Speech, spoken);
+    ASSERT_TRUE(spoken->WaitUntilFinished());
+    EXPECT_GT(spoken->Samples(), 0) << "the first job starts one";
+
+    options.executable = std::filesystem::path(FLITE_WORKER).parent_path() / "no-such-worker";
+    WorkerPool missing(options);
+    EXPECT_TRUE(missing.Voices().empty());
+    EXPECT_FALSE(missing.Problem().empty());
 }
 
 }  // namespace
