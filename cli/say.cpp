@@ -176,8 +176,9 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 }  // namespace
 
 ExitStatus Say(const SayOptions& options) {
-    // The engines start while the input is read.
+    // The engines start, and the sound output loads, while the input is read.
     synthesis::TheSynthesis().Start();
+    if (!options.listVoices && !options.output && !options.transcription) speech::PrepareAudio();
     if (options.listVoices) {
         ListVoices();
         return ExitStatus::Done;

@@ -100,6 +100,10 @@ void Watch(AudioDevice* device) {
     idleWatchChanged.notify_all();
 }
 
+// Loading SDL ahead of the first device (PrepareAudio).
+threads::Mutex preparationMutex;
+std::thread preparation GUARDED_BY(preparationMutex);
+
 void Unwatch(AudioDevice* device) {
     threads::MutexLock lock(idleWatchMutex);
     watchedDevices.erase(device);
@@ -152,15 +156,25 @@ void AudioDevice::CloseLocked() {
     sdlAudio->CloseAudioDevice(std::exchange(id_, 0));
 }
 
+void PrepareAudio() {
+    threads::MutexLock lock(preparationMutex);
+    if (!preparation.joinable()) preparation = std::thread([] { LoadSdlAudio(); });
+}
+
 void ShutdownAudio() {
-    std::thread watch;
+    std::thread watch, prepared;
     {
         threads::MutexLock lock(idleWatchMutex);
         idleWatchStopping = true;
         watch = std::move(idleWatch);
     }
+    {
+        threads::MutexLock lock(preparationMutex);
+        prepared = std::move(preparation);
+    }
     idleWatchChanged.notify_all();
     if (watch.joinable()) watch.join();
+    if (prepared.joinable()) prepared.join();
     threads::MutexLock sdl(sdlMutex);
     if (!audioStarted) return;
     sdlAudio->QuitSubSystem(SDL_INIT_AUDIO);

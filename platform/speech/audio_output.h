@@ -61,6 +61,12 @@ private:
     bool held_ GUARDED_BY(mutex_) = false;
 };
 
+/**
+ * Loads SDL in the background, for a program that is about to play: its
+ * first device then opens without waiting for the library to load.
+ */
+void PrepareAudio();
+
 /** Ends SDL's audio and the idle watch, once every device is closed. */
 void ShutdownAudio();
 

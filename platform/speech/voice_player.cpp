@@ -55,15 +55,18 @@ bool VoicePlayer::Speak(std::u16string text) {
         if (aborted_) return false;
         if (queue_.empty()) failure_.reset();  // a new reading
         queue_.push_back(utterance);
+        RequestSpeech();  // the first piece is synthesized while the device opens
     }
     // Queued first: a device that is open now is not idle any more, so it stays open.
     if (!device_.Open()) {
         threads::MutexLock lock(mutex_);
         std::erase(queue_, utterance);
+        if (piece_ && piece_->utterance == utterance) {
+            pool_.Cancel(piece_->job);
+            piece_.reset();
+        }
         return false;
     }
-    threads::MutexLock lock(mutex_);
-    RequestSpeech();
     return true;
 }
 
