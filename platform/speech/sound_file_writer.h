@@ -109,13 +109,6 @@ private:
 };
 
 /**
- * Writes files under way as hidden named files beside their targets, as on a
- * file system without unnamed files (O_TMPFILE), where this happens by itself.
- * For tests of that path.
- */
-void UseNamedTemporaryFiles(bool named);
-
-/**
  * Makes a WAV file become RF64 once its data passes @p bytes instead of the
  * plain header's 4 GiB (0 restores that). For tests of the growth.
  */

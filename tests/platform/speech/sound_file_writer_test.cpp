@@ -13,6 +13,7 @@
 
 #include "platform/process/termination.h"
 #include "platform/speech/wave_format.h"
+#include "platform/speech/file_underway.h"
 #include "platform/speech/sound_file_writer.h"
 
 using namespace speech;
