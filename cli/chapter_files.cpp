@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli/say_error.h"
-#include "platform/text/characters.h"
+#include "cli/sentences.h"
 
 namespace say {
 
@@ -16,7 +16,8 @@ std::string Named(const std::filesystem::path& file) { return file == "-" ? "sta
 
 }  // namespace
 
-ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples)
+ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples,
+                           const std::optional<std::filesystem::path>& subtitles)
     : plan_(plan), chapterSamples_(chapterSamples) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
@@ -24,6 +25,7 @@ ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> c
     if (!ToStandardOutput(plan_) && std::filesystem::is_directory(plan_.file, error))
         throw SayError(ExitStatus::OutputUnwritable, "cannot write " + plan_.file.string() + ": it is a folder");
     StartChapter();
+    if (subtitles) subtitles_.emplace(*subtitles);
 }
 
 std::filesystem::path ChapterFiles::FileName(int chapter) const {
@@ -56,38 +58,27 @@ void ChapterFiles::FinishChapter() {
 }
 
 void ChapterFiles::BeginText(std::u16string text) {
+    if (subtitles_) subtitles_->EndText();
     text_ = std::move(text);
+    if (subtitles_) subtitles_->BeginText(text_);
     textStart_ = taken_;
     reached_ = 0;
     // A word of the last text not looked at yet ends it: the new text's first word begins a sentence anyway.
     words_.clear();
 }
 
-bool ChapterFiles::BeginsSentence(speech::TextPosition position) const {
-    // A sentence ends at its terminal punctuation or at a blank line (a heading, a paragraph without a
-    // full stop); a single line break inside a paragraph, as in hard-wrapped text, is only a space.
-    int lineBreaks = 0;
-    for (std::size_t end = std::min<std::size_t>(std::max(position.At(), 0), text_.size()); end > 0;) {
-        const char32_t c = text::CharacterBefore(text_, end);
-        if (text::IsSentenceEnd(c)) return true;
-        if (!text::IsBlank(c)) return false;
-        // CR LF is one line break.
-        if (text::IsLineBreak(c) && !(c == U'\r' && end < text_.size() && text_[end] == u'\n')) ++lineBreaks;
-        if (lineBreaks >= 2) return true;
-        --end;
-    }
-    return true;  // the start of the text
-}
-
 bool ChapterFiles::CutsAt(const speech::TextMark& word) const {
     const std::int64_t length = word.sample - chapterStart_;
     if (length < *chapterSamples_) return false;
-    return BeginsSentence(word.position) || length >= *chapterSamples_ * 3 / 2;
+    return BeginsSentence(text_, word.position.At()) || length >= *chapterSamples_ * 3 / 2;
 }
 
 bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) {
     if (failure_) return false;
-    for (const auto& word : words) reached_ = std::max<std::int32_t>(reached_, word.End().At());
+    for (const auto& word : words) {
+        reached_ = std::max<std::int32_t>(reached_, word.End().At());
+        if (subtitles_) subtitles_->Word(word.position.At(), word.sample + textStart_);
+    }
     const std::int64_t first = taken_;
     taken_ = first + static_cast<std::int64_t>(samples.size());
     try {
@@ -120,6 +111,10 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
 void ChapterFiles::Finish() {
     if (failure_) throw SayError(ExitStatus::OutputUnwritable, *failure_);
     FinishChapter();
+    if (subtitles_) {
+        subtitles_->EndText();
+        subtitles_->Finish(taken_);
+    }
 }
 
 }  // namespace say

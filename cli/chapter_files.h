@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/output_plan.h"
+#include "cli/subtitle_track.h"
 #include "platform/speech/sound_file_writer.h"
 #include "platform/speech/speech_destination.h"
 
@@ -31,10 +32,13 @@ class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
      * Starts the first file as @p plan says, for chapters of
-     * @p chapterSamples samples of speech (22050 Hz) when given. Throws
-     * SayError(OutputUnwritable) when the file cannot be created.
+     * @p chapterSamples samples of speech (22050 Hz) when given, and the
+     * @p subtitles file when given (see SubtitleTrack), which follows all
+     * the chapters. Throws SayError(OutputUnwritable) when a file cannot be
+     * created.
      */
-    ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples);
+    ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples,
+                 const std::optional<std::filesystem::path>& subtitles = std::nullopt);
 
     /**
      * The speech that follows is of @p text, with word marks counted from
@@ -48,7 +52,8 @@ public:
     /** The speech cannot be finished: the chapter being written is not completed. */
     void Failed(const std::string& why) override { failure_ = why; }
 
-    /** Completes the last file. Throws SayError(OutputUnwritable) when a file could not be written. */
+    /** Completes the last file and the subtitles. Throws SayError(OutputUnwritable) when a file could not be written.
+     */
     void Finish();
 
     /** The files written so far, in order. Only once Finish has returned. */
@@ -65,13 +70,13 @@ private:
     void FinishChapter();
     /** Whether a chapter may end where @p word begins. */
     bool CutsAt(const speech::TextMark& word) const;
-    bool BeginsSentence(speech::TextPosition position) const;
 
     const OutputPlan plan_;
     std::u16string text_;
     std::int64_t textStart_ = 0;  // the samples taken before the text's speech
     const std::optional<std::int64_t> chapterSamples_;
     std::unique_ptr<speech::SoundFileWriter> writer_;
+    std::optional<SubtitleTrack> subtitles_;
     std::filesystem::path writing_;
     int chapter_ = 0;
     std::int64_t chapterStart_ = 0;

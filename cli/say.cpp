@@ -143,7 +143,9 @@ void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::Voice
     const OutputPlan plan = PlanOutput(options);
     std::optional<std::int64_t> chapterSamples;
     if (options.splitMinutes) chapterSamples = std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate);
-    auto files = std::make_shared<ChapterFiles>(plan, chapterSamples);
+    std::optional<std::filesystem::path> subtitles;
+    if (options.subtitles) subtitles = *options.subtitles;
+    auto files = std::make_shared<ChapterFiles>(plan, chapterSamples, subtitles);
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
     // Each parcel's speech follows the last one's into the same files.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/say_error.h"
+#include "cli/subtitle_track.h"
 
 namespace say {
 
@@ -95,6 +96,11 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
              "exclamation mark in any script, or a blank line; a single line break is a space): "
              "FILE-001.ext, FILE-002.ext, ..."),
          QStringLiteral("minutes")},
+        {QStringLiteral("subtitles"),
+         QStringLiteral("Also writes subtitles that follow the speech into <file>: a cue per sentence, timed from "
+                        "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, "
+                        "the times run on through them."),
+         QStringLiteral("file")},
         {QStringLiteral("encoding"),
          QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "
                         "else the legacy encoding of the user's language, else the one detected."),
@@ -155,6 +161,11 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         if (!ok || !(minutes > 0)) BadUsage(QStringLiteral("--split-minutes takes a number of minutes above 0"));
         options.splitMinutes = minutes;
     }
+    if (parser.isSet(QStringLiteral("subtitles"))) {
+        options.subtitles = Local(parser.value(QStringLiteral("subtitles")));
+        if (!SubtitleTrack::FormatOf(*options.subtitles))
+            BadUsage(QStringLiteral("--subtitles writes a .srt, .vtt or .lrc file"));
+    }
     if (parser.isSet(QStringLiteral("encoding"))) options.encoding = Local(parser.value(QStringLiteral("encoding")));
     if (parser.isSet(QStringLiteral("phonemes"))) options.transcription = synthesis::Transcription::Phonemes;
     if (parser.isSet(QStringLiteral("ipa"))) options.transcription = synthesis::Transcription::Ipa;
@@ -163,6 +174,7 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     options.listVoices = parser.isSet(QStringLiteral("list-voices"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));
+    if (options.subtitles && !options.output) BadUsage(QStringLiteral("--subtitles needs --output"));
     if (options.splitMinutes && options.output == "-")
         BadUsage(QStringLiteral("--split-minutes writes files, not standard output"));
     return options;

@@ -23,7 +23,8 @@ struct SayOptions {
     std::optional<int> sampleRate;
     std::optional<int> bits;
     std::optional<int> channels;
-    std::optional<double> splitMinutes; /**< write chapters of about this length */
+    std::optional<double> splitMinutes;   /**< write chapters of about this length */
+    std::optional<std::string> subtitles; /**< also write subtitles that follow the speech into this file */
     std::optional<std::string> encoding;
     /** Print the phonemes the text would be spoken with instead of speaking it. */
     std::optional<synthesis::Transcription> transcription;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "cli/chapter_files.h"
 #include "cli/output_plan.h"
@@ -374,6 +375,25 @@ TEST_F(ChapterFilesTest, ParcelsOfATextMakeTheSameChaptersAsTheWhole) {
         EXPECT_EQ(info.frames, 10 * 4410) << i;
     }
     EXPECT_EQ(files.SamplesTaken(), 100 * 4410);
+}
+
+// Subtitles have a cue per sentence, timed from its first word to the next sentence's, the times running on
+// through chapters and parcels: a text in three parcels gives the same file as in one piece.
+TEST_F(ChapterFilesTest, SubtitlesHaveACuePerSentenceThroughChaptersAndParcels) {
+    const auto subtitles = [this](const std::string& name, const std::vector<std::pair<int, int>>& parcels) {
+        ChapterFiles files({folder / (name + ".wav"), speech::SoundFileKind::Wav, {22050, 16, 1}}, 33075,
+                           folder / (name + ".srt"));
+        for (const auto& [first, count] : parcels) Speak(files, first, count);
+        files.Finish();
+        std::ifstream in(folder / (name + ".srt"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string whole = subtitles("whole", {{0, 100}});
+    EXPECT_EQ(whole.rfind("1\n00:00:00,005 --> 00:00:01,005\nword word word word word.\n\n2\n", 0), 0u) << whole;
+    EXPECT_NE(whole.find("20\n00:00:19,005 --> 00:00:20,000\nword word word word word.\n\n"), std::string::npos)
+        << whole;
+    EXPECT_EQ(whole.find("21\n"), std::string::npos) << "twenty sentences";
+    EXPECT_EQ(subtitles("parcels", {{0, 35}, {35, 30}, {65, 35}}), whole);
 }
 
 TEST_F(ChapterFilesTest, WithoutChaptersOneFileHoldsItAll) {

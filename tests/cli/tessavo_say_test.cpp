@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +238,103 @@ TEST_F(TessavoSayTest, ChaptersAddUpToTheWhole) {
     EXPECT_FALSE(fs::exists(folder / "book.mp3"));
 }
 
+// A subtitle cue as read back from any of the three formats: milliseconds into the speech, and its text.
+struct Cue {
+    double start = 0, end = 0;
+    std::string text;
+};
+
+// The cues of a .srt, .vtt or .lrc file; an LRC line ends where the next begins, its last line (empty) ends all.
+std::vector<Cue> ReadCues(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<Cue> cues;
+    std::string line;
+    const bool lyrics = file.extension() == ".lrc";
+    const auto seconds = [](int h, int m, int s, int ms) { return h * 3600.0 + m * 60.0 + s + ms / 1000.0; };
+    while (std::getline(in, line)) {
+        int h, m, s, ms, h2, m2, s2, ms2, hundredths;
+        char text[4096] = "";
+        if (lyrics && std::sscanf(line.c_str(), "[%d:%d.%d]%4095[^\n]", &m, &s, &hundredths, text) >= 3) {
+            if (!cues.empty()) cues.back().end = seconds(0, m, s, hundredths * 10);
+            if (*text) cues.push_back({seconds(0, m, s, hundredths * 10), 0, text});
+        } else if (std::sscanf(line.c_str(), "%d:%d:%d%*[,.]%d --> %d:%d:%d%*[,.]%d", &h, &m, &s, &ms, &h2, &m2, &s2,
+                               &ms2) == 8) {
+            Cue cue{seconds(h, m, s, ms), seconds(h2, m2, s2, ms2), ""};
+            std::getline(in, cue.text);
+            cues.push_back(cue);
+        }
+    }
+    return cues;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How loud the speech in @p file is from @p from to @p to seconds: the mean of the samples' magnitudes.
+double Loudness(const fs::path& file, double from, double to) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) return -1;
+    const auto first = static_cast<sf_count_t>(std::max(from, 0.0) * info.samplerate);
+    std::vector<short> samples(static_cast<std::size_t>(std::max(to - from, 0.0) * info.samplerate));
+    sf_seek(sound, first, SEEK_SET);
+    samples.resize(
+        static_cast<std::size_t>(sf_read_short(sound, samples.data(), static_cast<sf_count_t>(samples.size()))));
+    sf_close(sound);
+    double sum = 0;
+    for (const short sample : samples) sum += std::abs(sample);
+    return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
+}
+
+// Subtitles follow the speech: a cue per sentence (a wrapped line is no sentence end; a Chinese one is joined
+// without a space), in order and inside the audio, each beginning in the pause before its sentence's first
+// word and followed by its sound; the last ends with the speech. With chapters the times run on through them.
+TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
+    Write("mixed.txt",
+          "第一章\n\n今天是2024年3月5日，天气很好。我们去公园散步，\n看见了很多花。你喜欢花吗？\n\n"
+          "The ship left the harbour\nat dawn. Nobody knew where it was going!\n");
+    const std::vector<std::string> sentences = {
+        "第一章",       "今天是2024年3月5日，天气很好。",     "我们去公园散步，看见了很多花。",
+        "你喜欢花吗？", "The ship left the harbour at dawn.", "Nobody knew where it was going!"};
+    for (const char* kind : {"srt", "vtt", "lrc"}) {
+        SCOPED_TRACE(kind);
+        const fs::path subtitles = folder / (std::string("mixed.") + kind);
+        const Outcome run = Say({File("mixed.txt"), "-o", File("mixed.wav"), "--subtitles", subtitles.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const double length = Read(folder / "mixed.wav").seconds;
+        const std::vector<Cue> cues = ReadCues(subtitles);
+        ASSERT_EQ(cues.size(), sentences.size());
+        for (std::size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_EQ(cues[i].text, sentences[i]) << i;
+            EXPECT_LT(cues[i].start, cues[i].end) << i;
+            if (i > 0) {
+                EXPECT_NEAR(cues[i].start, cues[i - 1].end, 0.001) << i;
+                EXPECT_LT(Loudness(folder / "mixed.wav", cues[i].start - 0.05, cues[i].start), 300)
+                    << i << ": the cue begins in the pause before its sentence";
+            }
+            EXPECT_GT(Loudness(folder / "mixed.wav", cues[i].start, cues[i].start + 0.2), 1000)
+                << i << ": and its sound follows";
+        }
+        EXPECT_LE(cues.front().start, 0.05);
+        EXPECT_NEAR(cues.back().end, length, 0.011);
+    }
+    EXPECT_EQ(ReadText(folder / "mixed.vtt").rfind("WEBVTT\n\n", 0), 0u);
+    EXPECT_EQ(ReadText(folder / "mixed.srt").rfind("1\n00:00:00,000 --> ", 0), 0u);
+
+    const Outcome run =
+        Say({File("mixed.txt"), "-o", File("part.wav"), "--split-minutes", "0.1", "--subtitles", File("parts.srt")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    double chapters = 0;
+    for (int i = 1; fs::exists(folder / ("part-00" + std::to_string(i) + ".wav")); ++i)
+        chapters += Read(folder / ("part-00" + std::to_string(i) + ".wav")).seconds;
+    EXPECT_GT(chapters, 6) << "more than one chapter";
+    const std::vector<Cue> cues = ReadCues(folder / "parts.srt");
+    ASSERT_EQ(cues.size(), sentences.size());
+    EXPECT_NEAR(cues.back().end, chapters, 0.011);
+}
+
 // On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
     std::string book;
@@ -294,6 +392,9 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-t", "Hello."}, 2, "--text takes the place of input files"},
         {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
         {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
+        {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/a.txt")}, 2, "--subtitles writes a"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/no/such/a.srt")}, 4, "cannot write"},
     };
     for (const auto& row : table) {
         const Outcome run = Say(row.arguments);

@@ -1,0 +1,23 @@
+#include "cli/sentences.h"
+
+#include <algorithm>
+
+#include "platform/text/characters.h"
+
+namespace say {
+
+bool BeginsSentence(std::u16string_view text, std::int32_t at) {
+    int lineBreaks = 0;
+    for (std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(std::max(at, 0)), text.size()); end > 0;) {
+        const char32_t c = text::CharacterBefore(text, end);
+        if (text::IsSentenceEnd(c)) return true;
+        if (!text::IsBlank(c)) return false;
+        // CR LF is one line break.
+        if (text::IsLineBreak(c) && !(c == U'\r' && end < text.size() && text[end] == u'\n')) ++lineBreaks;
+        if (lineBreaks >= 2) return true;
+        --end;
+    }
+    return true;  // the start of the text
+}
+
+}  // namespace say
