@@ -21,6 +21,21 @@ bool IsUnspaced(char32_t c) {
     return U_SUCCESS(status) && u_isalpha(static_cast<UChar32>(c)) && uscript_breaksBetweenLetters(script);
 }
 
+namespace {
+
+bool IsEastAsianWideNotHangul(char32_t c) {
+    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    if (width != U_EA_WIDE && width != U_EA_FULLWIDTH && width != U_EA_HALFWIDTH) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HANGUL;
+}
+
+}  // namespace
+
+bool JoinsAcrossLineBreak(char32_t before, char32_t after) {
+    return IsEastAsianWideNotHangul(before) && IsEastAsianWideNotHangul(after);
+}
+
 int CutStrength(char32_t c) {
     if (IsSentenceEnd(c) || IsLineBreak(c)) return 3;
     if (IsClauseEnd(c)) return 2;

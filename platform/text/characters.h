@@ -33,6 +33,14 @@ bool IsClauseEnd(char32_t c);
  */
 bool IsUnspaced(char32_t c);
 
+/**
+ * Whether a line break between @p before and @p after, in text wrapped to
+ * lines, stands for no space at all: both are East Asian wide, fullwidth or
+ * halfwidth characters other than Hangul (Chinese and Japanese letters and
+ * their punctuation), as CSS Text has it. Elsewhere it is a space.
+ */
+bool JoinsAcrossLineBreak(char32_t before, char32_t after);
+
 /** How strong a place to cut a text the place after @p c is: 3 after a sentence or a line, 2 after a clause, 1 after a
  * blank, 0 none. */
 int CutStrength(char32_t c);

@@ -64,4 +64,19 @@ TEST(CharactersTest, CharactersBeyondTheFirstPlaneAreReadWhole) {
     EXPECT_TRUE(IsLowSurrogate(text[2]) && IsHighSurrogate(text[1]));
 }
 
+// A line break in wrapped text is no space between two Chinese or Japanese characters (punctuation too), and
+// a space wherever Latin, Hangul or other text meets it.
+TEST(CharactersTest, ALineBreakJoinsChineseAndJapaneseOnly) {
+    const struct {
+        char32_t before, after;
+        bool joins;
+    } table[] = {
+        {U'们', U'去', true}, {U'，', U'看', true}, {U'。', U'你', true},  {U'か', U'な', true}, {U'ｱ', U'ｲ', true},
+        {U'e', U'打', false}, {U'打', U'i', false}, {U'가', U'나', false}, {U'a', U'b', false},  {U'5', U'日', false},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(JoinsAcrossLineBreak(row.before, row.after), row.joins)
+            << static_cast<std::uint32_t>(row.before) << " " << static_cast<std::uint32_t>(row.after);
+}
+
 }  // namespace

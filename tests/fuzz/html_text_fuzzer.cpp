@@ -1,0 +1,28 @@
+// Fuzzes the HTML reader: any bytes, taken as an HTML document, must be read
+// without a crash into text as it is written out: blanks collapsed (no blank
+// at either end, never two spaces, never more than one blank line in a row).
+#include <cstdint>
+#include <string_view>
+
+#include "platform/documents/html_text.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    documents::LooksLikeHtml(bytes);
+    const auto document = documents::HtmlText(bytes, "", "zh_CN.UTF-8");
+    if (!document) return 0;
+    const std::string& text = document->text;
+    if (text.empty()) return 0;
+    Check(text.front() != ' ' && text.front() != '\n' && text.back() != ' ' && text.back() != '\n');
+    Check(text.find("  ") == std::string::npos);
+    Check(text.find("\n\n\n") == std::string::npos);
+    return 0;
+}

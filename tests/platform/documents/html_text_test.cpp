@@ -1,0 +1,84 @@
+// HTML as a reader sees it: the text of real-world markup, in reading order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/documents/html_text.h"
+
+using documents::HtmlText;
+using documents::LooksLikeHtml;
+
+namespace {
+
+std::string TextOf(const std::string& html, const std::string& encoding = "") {
+    const auto document = HtmlText(html, encoding, "en_US.UTF-8");
+    return document ? document->text : "<no document>";
+}
+
+TEST(HtmlTextTest, WhatAReaderSeesInReadingOrder) {
+    const struct {
+        const char* what;
+        std::string html, text;
+    } table[] = {
+        {"inline markup joins its text; entities are characters",
+         "<p>今天<em>天气</em>很<b>好</b> &amp; <a href='x'>fine</a>&nbsp;day &lt;3</p>",
+         "今天天气很好 & fine\u00a0day <3"},
+        {"what no reader sees is not read",
+         "<html><head><title>T</title><style>p{}</style><script>var a = 'x';</script></head><body>"
+         "<noscript>enable it</noscript><template><p>t</p></template><p hidden>hidden</p>"
+         "<span aria-hidden='true'>icon</span><img src='a.png' alt='a picture'><svg><text>s</text></svg>"
+         "<p>Seen.</p></body></html>",
+         "Seen."},
+        {"blocks stand apart by a blank line, table cells by a space, <br> breaks the line",
+         "<h1>Chapter one</h1><p>First line<br>second line</p><ul><li>apples</li><li>pears</li></ul>"
+         "<table><tr><td>A</td><td>B</td></tr><tr><th>C</th><td>D</td></tr></table><div>end</div>",
+         "Chapter one\n\nFirst line\nsecond line\n\napples\n\npears\n\nA B\n\nC D\n\nend"},
+        {"blanks collapse; a wrapped line is a space in Latin text and nothing inside Chinese",
+         "<p>The ship   left\n  the harbour.\t我们去\n公园散步，\n看见了花。</p>",
+         "The ship left the harbour. 我们去公园散步，看见了花。"},
+        {"preformatted text keeps its lines", "<pre>line one\nline two</pre><p>after</p>",
+         "line one\nline two\n\nafter"},
+        {"footnote markers and the links back are not read (pandoc's and EPUB's markup)",
+         "<p>A claim<a href='#fn1' class='footnote-ref' id='fnref1' role='doc-noteref'><sup>1</sup></a>."
+         " Another<a epub:type='noteref' href='#n2'>2</a>.</p>"
+         "<section class='footnotes' role='doc-endnotes'><ol><li id='fn1'><p>The note."
+         "<a href='#fnref1' class='footnote-back' role='doc-backlink'>\u21a9\ufe0e</a></p></li></ol></section>",
+         "A claim. Another.\n\nThe note."},
+        {"broken markup is read as browsers read it", "<div><p>one<p>two</div></span><li>three", "one\n\ntwo\n\nthree"},
+    };
+    for (const auto& row : table) EXPECT_EQ(TextOf(row.html), row.text) << row.what;
+}
+
+TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {
+    const std::string gb18030 = "<p>\xc4\xe3\xba\xc3</p>";  // 你好
+    EXPECT_EQ(TextOf("<meta charset=\"gb18030\">" + gb18030), "你好");
+    EXPECT_EQ(TextOf("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">" + gb18030), "你好");
+    EXPECT_EQ(TextOf(gb18030, "GB18030"), "你好");
+    EXPECT_EQ(TextOf("<p>你好</p>"), "你好") << "undeclared, valid UTF-8";
+    EXPECT_EQ(TextOf("\xEF\xBB\xBF<p>你好</p>"), "你好") << "a byte-order mark";
+}
+
+TEST(HtmlTextTest, TheLanguageIsTheDocumentsOwn) {
+    EXPECT_EQ(HtmlText("<html lang='zh-CN'><p>你好</p></html>", "", "C")->language, "zh-CN");
+    EXPECT_EQ(HtmlText("<html xml:lang='en-GB'><p>Hi</p></html>", "", "C")->language, "en-GB");
+    EXPECT_EQ(HtmlText("<p>Hi</p>", "", "C")->language, "");
+    EXPECT_FALSE(HtmlText("", "", "C").has_value()) << "no document at all";
+}
+
+TEST(HtmlTextTest, ADocumentIsKnownByItsStart) {
+    const struct {
+        const char* start;
+        bool html;
+    } table[] = {
+        {"<!DOCTYPE html><html>", true},
+        {"\xEF\xBB\xBF\n  <!doctype HTML>", true},
+        {"<html lang='en'><body>", true},
+        {"<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'>", true},
+        {"a < b and <html> is a tag", false},
+        {"<?xml version='1.0'?><book/>", false},
+        {"", false},
+    };
+    for (const auto& row : table) EXPECT_EQ(LooksLikeHtml(row.start), row.html) << row.start;
+}
+
+}  // namespace
