@@ -15,6 +15,7 @@
 #include "cli/progress_line.h"
 #include "cli/text_input.h"
 #include "cli/voice_choice.h"
+#include "platform/automation/utf.h"
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
 #include "platform/speech/file_speech.h"
@@ -61,9 +62,12 @@ void ListVoices() {
     }
 }
 
-speech::VoiceSettings SettingsOf(const SayOptions& options) {
+// The voice asked for; else the one for the document's language; else the one for the user's.
+speech::VoiceSettings SettingsOf(const SayOptions& options, const std::string& documentLanguage) {
     speech::VoiceSettings settings;
     settings.voice = Voices().front();  // the user's language first, as in the window
+    if (!options.voice && !documentLanguage.empty())
+        if (const auto found = VoiceForLanguage(Voices(), documentLanguage)) settings.voice = *found;
     if (options.voice) {
         const auto found = FindVoice(Voices(), *options.voice);
         if (!found) {
@@ -166,6 +170,11 @@ void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::Voice
                      skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");
 }
 
+void PrintText(Parcels& parcels) {
+    while (const auto parcel = parcels.Next()) std::fputs(automation::Utf16ToUtf8(*parcel).c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
 void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings, synthesis::Transcription notation) {
     while (const auto parcel = parcels.Next()) {
         const speech::Transcript transcript =
@@ -179,17 +188,23 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 
 ExitStatus Say(const SayOptions& options) {
     // The engines start, and the sound output loads, while the input is read.
-    synthesis::TheSynthesis().Start();
-    if (!options.listVoices && !options.output && !options.transcription) speech::PrepareAudio();
+    if (!options.textOnly) synthesis::TheSynthesis().Start();
+    if (!options.listVoices && !options.output && !options.transcription && !options.textOnly) speech::PrepareAudio();
     if (options.listVoices) {
         ListVoices();
         return ExitStatus::Done;
     }
     // What can be checked without the engine is checked before anything is read or spoken.
     if (options.output) PlanOutput(options);
-    TextSource source = options.text ? TextSource(*options.text) : TextSource(options.inputs, options.encoding);
+    TextSource source = options.text ? TextSource(*options.text)
+                                     : TextSource(options.inputs, options.encoding, text::TextLocale(),
+                                                  TextSource::kParcelLength, options.from);
     Parcels parcels(source);
-    const speech::VoiceSettings settings = SettingsOf(options);
+    if (options.textOnly) {
+        PrintText(parcels);
+        return ExitStatus::Done;
+    }
+    const speech::VoiceSettings settings = SettingsOf(options, source.Language());
     ProgressLine progress(!options.quiet);
     // The progress line is ended before whatever the shell writes after a Ctrl+C.
     const termination::Cleanup endLine([quiet = options.quiet] {

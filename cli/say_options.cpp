@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/lower_case.h"
 #include "cli/say_error.h"
 #include "cli/subtitle_track.h"
 
@@ -101,6 +102,13 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
                         "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, "
                         "the times run on through them."),
          QStringLiteral("file")},
+        {QStringLiteral("from"),
+         QStringLiteral("What the inputs are: text, or html (HTML and XHTML, spoken as a reader sees them). "
+                        "Default: each input's own, by its name (.html, .htm, .xhtml) or its first bytes."),
+         QStringLiteral("format")},
+        {QStringLiteral("text-only"),
+         QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "
+                        "it.")},
         {QStringLiteral("encoding"),
          QStringLiteral("The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else UTF-8, "
                         "else the legacy encoding of the user's language, else the one detected."),
@@ -166,6 +174,19 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         if (!SubtitleTrack::FormatOf(*options.subtitles))
             BadUsage(QStringLiteral("--subtitles writes a .srt, .vtt or .lrc file"));
     }
+    if (parser.isSet(QStringLiteral("from"))) {
+        const std::string from = LowerCase(Local(parser.value(QStringLiteral("from"))));
+        if (from == "text")
+            options.from = InputFormat::Text;
+        else if (from == "html")
+            options.from = InputFormat::Html;
+        else
+            BadUsage(QStringLiteral("--from takes text or html"));
+    }
+    options.textOnly = parser.isSet(QStringLiteral("text-only"));
+    if (options.textOnly &&
+        (options.output || parser.isSet(QStringLiteral("phonemes")) || parser.isSet(QStringLiteral("ipa"))))
+        BadUsage(QStringLiteral("--text-only prints the text and speaks nothing"));
     if (parser.isSet(QStringLiteral("encoding"))) options.encoding = Local(parser.value(QStringLiteral("encoding")));
     if (parser.isSet(QStringLiteral("phonemes"))) options.transcription = synthesis::Transcription::Phonemes;
     if (parser.isSet(QStringLiteral("ipa"))) options.transcription = synthesis::Transcription::Ipa;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/text_input.h"
 #include "platform/synthesis/protocol.h"
 
 /**
@@ -26,6 +27,8 @@ struct SayOptions {
     std::optional<double> splitMinutes;   /**< write chapters of about this length */
     std::optional<std::string> subtitles; /**< also write subtitles that follow the speech into this file */
     std::optional<std::string> encoding;
+    InputFormat from = InputFormat::Found; /**< what the inputs are */
+    bool textOnly = false;                 /**< print the text that would be spoken instead of speaking it */
     /** Print the phonemes the text would be spoken with instead of speaking it. */
     std::optional<synthesis::Transcription> transcription;
     bool listVoices = false;

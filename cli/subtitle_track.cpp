@@ -101,7 +101,7 @@ void SubtitleTrack::Finish(std::int64_t endSample) {
 }
 
 // The cue's sentence on one line: its blanks and line breaks, however many, one space; none where a
-// line break parts a script written without spaces (Chinese wrapped in the middle of a sentence).
+// line break parts two Chinese characters (a sentence wrapped in the middle).
 std::string SubtitleTrack::TextOf(const Open& cue, std::size_t to) const {
     if (cue.text) return *cue.text;
     std::u16string line;
@@ -114,7 +114,7 @@ std::string SubtitleTrack::TextOf(const Open& cue, std::size_t to) const {
             lineBreak = lineBreak || text::IsLineBreak(c);
             continue;
         }
-        const bool joined = lineBreak && (text::IsUnspaced(c) || (!line.empty() && text::IsUnspaced(line.back())));
+        const bool joined = lineBreak && !line.empty() && text::JoinsAcrossLineBreak(line.back(), c);
         if (blank && !line.empty() && !joined) line += u' ';
         blank = lineBreak = false;
         line += c;

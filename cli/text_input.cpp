@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include "cli/lower_case.h"
 #include "cli/say_error.h"
+#include "platform/documents/html_text.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
 
@@ -38,11 +41,12 @@ std::optional<std::int64_t> SizeOf(const std::string& name) {
 }  // namespace
 
 TextSource::TextSource(std::vector<std::string> names, std::optional<std::string> encoding, std::string locale,
-                       std::size_t parcelLength)
+                       std::size_t parcelLength, InputFormat format)
     : names_(names.empty() ? std::vector<std::string>{"-"} : std::move(names)),
       encoding_(std::move(encoding)),
       locale_(std::move(locale)),
-      parcelLength_(parcelLength) {
+      parcelLength_(parcelLength),
+      format_(format) {
     if (encoding_ && !text::StreamDecoder(*encoding_).Known())
         throw SayError(ExitStatus::BadUsage, "unknown encoding \"" + *encoding_ + "\"");
     for (const std::string& name : names_) {
@@ -80,7 +84,23 @@ void TextSource::CloseInput() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
     decoder_.reset();
+    document_ = false;
     sample_.clear();
+}
+
+bool TextSource::IsDocument() const {
+    if (format_ != InputFormat::Found) return format_ == InputFormat::Html;
+    const std::string extension = LowerCase(std::filesystem::path(names_[nextName_ - 1]).extension().string());
+    return extension == ".html" || extension == ".htm" || extension == ".xhtml" || documents::LooksLikeHtml(sample_);
+}
+
+void TextSource::DecodeDocument() {
+    const std::optional<documents::DocumentText> document =
+        documents::HtmlText(sample_, encoding_.value_or(""), locale_);
+    if (!document) Unreadable("cannot read " + name_ + ": it holds no HTML document");
+    if (language_.empty()) language_ = document->language;
+    decoder_ = std::make_unique<text::StreamDecoder>("UTF-8");
+    Decode(document->text, true);
 }
 
 void TextSource::Decode(std::string_view bytes, bool last) {
@@ -107,10 +127,17 @@ bool TextSource::ReadMore() {
     const bool last = got == 0;
     if (!decoder_) {
         sample_ += block;
-        if (sample_.size() < kSampleBytes && !last) return true;
-        decoder_ =
-            std::make_unique<text::StreamDecoder>(encoding_ ? *encoding_ : text::EncodingFound(sample_, locale_, last));
-        Decode(sample_, last);
+        if (!document_ && sample_.size() < kSampleBytes && !last) return true;
+        // A document is read whole before it is taken apart.
+        if (document_ || IsDocument()) {
+            document_ = true;
+            if (!last) return true;
+            DecodeDocument();
+        } else {
+            decoder_ = std::make_unique<text::StreamDecoder>(encoding_ ? *encoding_
+                                                                       : text::EncodingFound(sample_, locale_, last));
+            Decode(sample_, last);
+        }
         sample_.clear();
     } else {
         Decode(block, last);

@@ -18,8 +18,19 @@
  * Bytes that are not valid in that encoding are an error naming the input
  * and the offset of the first such byte: nothing is dropped. Inputs are
  * joined by line breaks.
+ *
+ * An HTML or XHTML document (named .html, .htm or .xhtml, or starting as
+ * one) is read whole and spoken as a reader sees it
+ * (platform/documents/html_text.h); Format::Text reads it as plain text.
  */
 namespace say {
+
+/** What the inputs are. */
+enum class InputFormat {
+    Found, /**< each input's own, by its name's extension or its first bytes */
+    Text,  /**< plain text */
+    Html,  /**< HTML or XHTML documents */
+};
 
 class TextSource {
 public:
@@ -33,7 +44,8 @@ public:
      * (here, or later from Next), and when there is nothing to say.
      */
     TextSource(std::vector<std::string> names, std::optional<std::string> encoding,
-               std::string locale = text::TextLocale(), std::size_t parcelLength = kParcelLength);
+               std::string locale = text::TextLocale(), std::size_t parcelLength = kParcelLength,
+               InputFormat format = InputFormat::Found);
     /** The text @p text itself, as one parcel. */
     explicit TextSource(std::u16string text);
     ~TextSource();
@@ -49,27 +61,36 @@ public:
     /** The share of the input, 0..1, that the parcels handed out so far hold; negative when its size is unknown. */
     double Fraction() const;
 
+    /** The language the first document declares (a tag such as "zh-CN"); empty when none does. */
+    const std::string& Language() const { return language_; }
+
 private:
     /** Reads and decodes the next block of input; false when all of it is read. */
     bool ReadMore();
     void OpenNext();
     void CloseInput();
     void Decode(std::string_view bytes, bool last);
+    /** Whether the input being read, of which sample_ holds the start, is an HTML document. */
+    bool IsDocument() const;
+    void DecodeDocument();
 
     const std::vector<std::string> names_;
     const std::optional<std::string> encoding_;
     const std::string locale_;
     const std::size_t parcelLength_;
+    const InputFormat format_ = InputFormat::Text;
     std::size_t nextName_ = 0;
     int descriptor_ = -1;
     std::string name_;                              // the input being read, as messages name it
     std::string sample_;                            // its first bytes, until its encoding is known
     std::unique_ptr<text::StreamDecoder> decoder_;  // once it is
+    bool document_ = false;                         // it is a document, read whole into sample_
     std::u16string buffered_;                       // decoded, not yet handed out
     bool ended_ = false;
     std::int64_t totalBytes_ = 0;  // negative when an input's size is unknown
     std::int64_t bytesRead_ = 0;
     std::int64_t unitsDecoded_ = 0;
+    std::string language_;
 };
 
 }  // namespace say

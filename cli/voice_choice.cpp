@@ -82,4 +82,15 @@ std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voi
     return names;
 }
 
+std::optional<speech::VoiceInfo> VoiceForLanguage(const std::vector<speech::VoiceInfo>& voices, std::string_view tag) {
+    for (std::string shorter = LanguageTag(tag); !shorter.empty();) {
+        for (const auto& voice : voices)
+            for (const auto& language : voice.languages)
+                if (language.tag == shorter) return FindVoice(voices, shorter);
+        const std::size_t last = shorter.find_last_of('-');
+        shorter.resize(last == std::string::npos ? 0 : last);
+    }
+    return std::nullopt;
+}
+
 }  // namespace say

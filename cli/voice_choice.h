@@ -24,6 +24,14 @@ std::string ShortName(const speech::VoiceInfo& voice);
  */
 std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted);
 
+/**
+ * The voice for a document in the language @p tag, as documents declare
+ * theirs ("zh-CN", "en-GB", "zh-Hans-CN"): the voice for the whole tag,
+ * else for the tag without its last part, and so on ("zh"). Nothing when
+ * no voice speaks the language.
+ */
+std::optional<speech::VoiceInfo> VoiceForLanguage(const std::vector<speech::VoiceInfo>& voices, std::string_view tag);
+
 /** The descriptions of the (at most @p count) voices whose description or codes are nearest @p wanted, nearest first.
  */
 std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,

@@ -189,6 +189,28 @@ TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionALanguageCodeOrItsShortName) 
     EXPECT_EQ(NearestVoices(SomeVoices(), "dee", 1), std::vector<std::string>{"German"});
 }
 
+// A document's language tag finds the voice of its language, however much of the tag the voices list.
+TEST(VoiceChoiceTest, ADocumentsLanguageFindsItsVoiceFromTheWholeTagDown) {
+    const struct {
+        const char* tag;
+        const char* voice;  // none: no voice speaks it
+    } table[] = {
+        {"en-US", "English (America)"},
+        {"en-GB", "English (Great Britain)"},
+        {"en-AU", "English (Great Britain)"},  // English, at the best priority
+        {"zh-CN", "Chinese (Mandarin, latin as Pinyin)"},
+        {"zh-Hans-CN", "Chinese (Mandarin, latin as Pinyin)"},
+        {"DE_de", "German"},
+        {"fr-FR", nullptr},
+        {"slt", nullptr},  // a short name is no language
+        {"", nullptr},
+    };
+    for (const auto& row : table) {
+        const auto found = VoiceForLanguage(SomeVoices(), row.tag);
+        EXPECT_EQ(found ? found->name : "(none)", row.voice ? row.voice : "(none)") << row.tag;
+    }
+}
+
 TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {
     const struct Row {
         const char* file;

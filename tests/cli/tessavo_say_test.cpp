@@ -335,6 +335,31 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     EXPECT_NEAR(cues.back().end, chapters, 0.011);
 }
 
+// An HTML document, known by its name or its first bytes, is spoken as a reader sees it, in the voice of
+// its language; --from text reads its markup instead, --from html takes any name.
+TEST_F(TessavoSayTest, HtmlDocumentsAreSpokenAsAReaderSeesThem) {
+    const std::string html =
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>书</title>"
+        "<script>var hidden = 1;</script></head><body><h1>第一章</h1>"
+        "<p>今天是2024年3月5日，<em>天气</em>很好。我用iPhone\n打电话。</p></body></html>\n";
+    const std::string seen = "第一章\n\n今天是2024年3月5日，天气很好。我用iPhone 打电话。\n";
+    for (const char* name : {"book.html", "book.XHTML", "book"}) {
+        Write(name, html);
+        const Outcome run = Say({File(name), "--text-only"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, seen) << name;
+    }
+    EXPECT_EQ(Say({File("book.html"), "--text-only", "--from", "text"}).out, html + "\n");
+    Write("book.txt", html);
+    EXPECT_EQ(Say({File("book.txt"), "--text-only", "--from", "html"}).out, seen);
+
+    const Outcome document = Say({File("book.html"), "--phonemes"});
+    const Outcome chinese = Say({"-t", seen, "--phonemes", "--voice", "zh"});
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_EQ(document.out, chinese.out) << "the document's language chose the voice";
+    EXPECT_NE(document.out, Say({"-t", seen, "--phonemes", "--voice", "en-us"}).out);
+}
+
 // On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
     std::string book;
@@ -393,6 +418,8 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
         {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
+        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text or html"},
+        {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/a.txt")}, 2, "--subtitles writes a"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/no/such/a.srt")}, 4, "cannot write"},
     };
