@@ -1,0 +1,163 @@
+#include "platform/documents/epub_text.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <zip.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace documents {
+
+namespace {
+
+// The most a document of a book may hold once unpacked: far beyond any real one, short of a zip bomb.
+constexpr zip_uint64_t kLargestEntry = zip_uint64_t{256} << 20;
+
+// The font obfuscations of the IDPF and of Adobe: they hide fonts, not the text.
+constexpr const char* kFontObfuscations[] = {"http://www.idpf.org/2008/embedding", "http://ns.adobe.com/pdf/enc#RC"};
+
+using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+using Xml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+[[noreturn]] void Unreadable(const std::string& why) { throw UnreadableDocument(why); }
+
+bool HasEntry(zip_t* archive, const std::string& name) { return zip_name_locate(archive, name.c_str(), 0) >= 0; }
+
+// The unpacked bytes of entry @p name; throws when it is missing, too large or cannot be unpacked.
+std::string Entry(zip_t* archive, const std::string& name) {
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat(archive, name.c_str(), 0, &status) != 0) Unreadable("it lacks " + name);
+    if (!(status.valid & ZIP_STAT_SIZE) || status.size > kLargestEntry) Unreadable(name + " is too large");
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive, name.c_str(), 0), zip_fclose);
+    if (!file) Unreadable("cannot unpack " + name);
+    std::string bytes(status.size, '\0');
+    if (zip_fread(file.get(), bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size()))
+        Unreadable("cannot unpack " + name);
+    return bytes;
+}
+
+Xml ParseXml(const std::string& bytes, const std::string& name) {
+    Xml document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_RECOVER),
+                 xmlFreeDoc);
+    if (!document || !xmlDocGetRootElement(document.get())) Unreadable(name + " is not XML");
+    return document;
+}
+
+// The elements called @p local (whatever their namespace) under @p node, in document order.
+void Collect(xmlNode* node, const char* local, std::vector<xmlNode*>& found) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrcmp(node->name, BAD_CAST local) == 0) found.push_back(node);
+        Collect(node->children, local, found);
+    }
+}
+
+std::vector<xmlNode*> Elements(xmlDoc* document, const char* local) {
+    std::vector<xmlNode*> found;
+    Collect(xmlDocGetRootElement(document), local, found);
+    return found;
+}
+
+std::string Attribute(xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+std::string Content(xmlNode* node) {
+    xmlChar* value = xmlNodeGetContent(node);
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+// A href as a name in the archive: relative to @p folder, its %-escapes decoded, without a fragment.
+std::string EntryName(const std::string& folder, std::string href) {
+    href = href.substr(0, href.find('#'));
+    std::string decoded;
+    for (std::size_t i = 0; i < href.size(); ++i) {
+        if (href[i] == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(href[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += href[i];
+        }
+    }
+    return (std::filesystem::path(folder) / decoded).lexically_normal().generic_string();
+}
+
+// Whether the book's documents are encrypted: anything but its fonts, by anything but their obfuscation.
+bool Protected(zip_t* archive) {
+    if (HasEntry(archive, "META-INF/rights.xml")) return true;
+    if (!HasEntry(archive, "META-INF/encryption.xml")) return false;
+    const Xml encryption = ParseXml(Entry(archive, "META-INF/encryption.xml"), "META-INF/encryption.xml");
+    for (xmlNode* method : Elements(encryption.get(), "EncryptionMethod")) {
+        const std::string algorithm = Attribute(method, "Algorithm");
+        bool font = false;
+        for (const char* obfuscation : kFontObfuscations) font = font || algorithm == obfuscation;
+        if (!font) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool LooksLikeEpub(std::string_view bytes) {
+    // The local header of the first entry (30 bytes), its name "mimetype", then its stored content.
+    return bytes.size() >= 58 && bytes.starts_with("PK\x03\x04") && bytes.substr(30, 8) == "mimetype" &&
+           bytes.substr(38, 20) == "application/epub+zip";
+}
+
+DocumentText EpubText(std::string_view bytes, std::string_view locale) {
+    xmlInitParser();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    Archive archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr, zip_discard);
+    if (!archive) {
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        Unreadable("not a zip archive");
+    }
+    zip_error_fini(&error);
+    if (Protected(archive.get())) Unreadable("it is protected by DRM");
+
+    const Xml container = ParseXml(Entry(archive.get(), "META-INF/container.xml"), "META-INF/container.xml");
+    const std::vector<xmlNode*> rootfiles = Elements(container.get(), "rootfile");
+    if (rootfiles.empty() || Attribute(rootfiles.front(), "full-path").empty()) Unreadable("it names no package");
+    const std::string packageName = Attribute(rootfiles.front(), "full-path");
+    const Xml package = ParseXml(Entry(archive.get(), packageName), packageName);
+    const std::string folder = std::filesystem::path(packageName).parent_path().generic_string();
+
+    std::map<std::string, std::string> manifest;  // id -> entry name
+    for (xmlNode* item : Elements(package.get(), "item"))
+        manifest[Attribute(item, "id")] = EntryName(folder, Attribute(item, "href"));
+    const std::vector<xmlNode*> spine = Elements(package.get(), "itemref");
+    if (spine.empty()) Unreadable("it has no spine");
+
+    DocumentText book;
+    if (const auto languages = Elements(package.get(), "language"); !languages.empty())
+        book.language = Content(languages.front());
+    for (xmlNode* itemref : spine) {
+        if (Attribute(itemref, "linear") == "no") continue;
+        const auto found = manifest.find(Attribute(itemref, "idref"));
+        if (found == manifest.end()) Unreadable("its spine names an item it does not have");
+        const std::optional<DocumentText> document = HtmlText(Entry(archive.get(), found->second), "", locale);
+        if (!document || document->text.empty()) continue;
+        if (book.language.empty()) book.language = document->language;
+        book.text += (book.text.empty() ? "" : "\n\n") + document->text;
+    }
+    return book;
+}
+
+}  // namespace documents

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/documents/html_text.h"
+
+/**
+ * What a reader sees of an EPUB book (EPUB 2 and 3): the documents of its
+ * spine in reading order, each read as an HTML document is (html_text.h)
+ * and apart from the next by a blank line; documents the spine marks as
+ * outside the reading order (linear="no") are left out. The language is
+ * the package's (dc:language), else the first document's.
+ */
+namespace documents {
+
+/** Why a book cannot be read, in a few words: "not a zip archive", "protected by DRM", ... */
+class UnreadableDocument : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** Whether @p bytes start as an EPUB: a zip archive whose first entry is its mimetype, application/epub+zip. */
+bool LooksLikeEpub(std::string_view bytes);
+
+/**
+ * The text of the EPUB book @p bytes, its documents' encodings found as
+ * for HTML for a user of @p locale. Throws UnreadableDocument when it is
+ * no zip archive, has no package or no spine, a document of its spine is
+ * missing or too large, or its documents are encrypted (DRM; the fonts that
+ * books obfuscate by the specification's own scheme are no obstacle).
+ */
+DocumentText EpubText(std::string_view bytes, std::string_view locale);
+
+}  // namespace documents

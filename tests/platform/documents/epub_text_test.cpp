@@ -1,0 +1,142 @@
+// EPUB books as a reader sees them: one made by pandoc, and hand-made ones for what pandoc never makes.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/documents/epub_text.h"
+#include "tests/support/program_run.h"
+
+using documents::EpubText;
+using documents::LooksLikeEpub;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A zip archive of @p entries, in order, each stored or deflated as EPUB wants its mimetype and the rest.
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const fs::path file = fs::temp_directory_path() / ("epub-test-" + std::to_string(getpid()) + ".zip");
+    fs::remove(file);
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE, &error);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 name == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    zip_close(archive);
+    std::string bytes = ReadFile(file);
+    fs::remove(file);
+    return bytes;
+}
+
+const std::string kContainer =
+    "<?xml version='1.0'?><container version='1.0' xmlns='urn:oasis:names:tc:opendocument:xmlns:container'>"
+    "<rootfiles><rootfile full-path='OEBPS/content.opf' media-type='application/oebps-package+xml'/></rootfiles>"
+    "</container>";
+
+std::string Page(const std::string& body) {
+    return "<?xml version='1.0' encoding='utf-8'?><html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title>"
+           "</head><body>" +
+           body + "</body></html>";
+}
+
+// An EPUB 2 book: its spine in another order than its files, one part outside the reading order, a name
+// with an escaped character.
+std::vector<std::pair<std::string, std::string>> HandMadeBook() {
+    const std::string package =
+        "<?xml version='1.0'?><package xmlns='http://www.idpf.org/2007/opf' version='2.0'>"
+        "<metadata xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title>B</dc:title><dc:language>en-GB</dc:language>"
+        "</metadata><manifest><item id='a' href='text/one.xhtml' media-type='application/xhtml+xml'/>"
+        "<item id='b' href='text/two%20parts.xhtml' media-type='application/xhtml+xml'/>"
+        "<item id='c' href='text/notes.xhtml' media-type='application/xhtml+xml'/></manifest>"
+        "<spine><itemref idref='b'/><itemref idref='c' linear='no'/><itemref idref='a'/></spine></package>";
+    return {{"mimetype", "application/epub+zip"},
+            {"META-INF/container.xml", kContainer},
+            {"OEBPS/content.opf", package},
+            {"OEBPS/text/one.xhtml", Page("<h1>Two</h1><p>The end.</p>")},
+            {"OEBPS/text/two parts.xhtml", Page("<h1>One</h1><p>It begins.</p>")},
+            {"OEBPS/text/notes.xhtml", Page("<p>A note.</p>")}};
+}
+
+TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
+    const fs::path folder = fs::temp_directory_path() / ("pandoc-book-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "book.md") << "---\ntitle: 春天的故事\nauthor: 王小明\nlang: zh-CN\n---\n\n"
+                                         "# 第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话[^1]。\n\n"
+                                         "# 第二章 公园\n\n我们去公园散步，看见了很多花。\n\n"
+                                         "[^1]: 这是注释。\n";
+    const ProgramRun pandoc =
+        RunProgram({"pandoc", (folder / "book.md").string(), "-o", (folder / "book.epub").string()});
+    ASSERT_EQ(pandoc.status, 0) << pandoc.err;
+    const std::string bytes = ReadFile(folder / "book.epub");
+    fs::remove_all(folder);
+    EXPECT_TRUE(LooksLikeEpub(bytes));
+    const documents::DocumentText book = EpubText(bytes, "C.UTF-8");
+    EXPECT_EQ(
+        book.text,
+        "春天的故事\n\n王小明\n\n第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n这是注释。\n\n"
+        "第二章 公园\n\n我们去公园散步，看见了很多花。");
+    EXPECT_EQ(book.language, "zh-CN");
+}
+
+TEST(EpubTextTest, TheSpineDecidesTheOrderAndWhatIsRead) {
+    const documents::DocumentText book = EpubText(Zip(HandMadeBook()), "C.UTF-8");
+    EXPECT_EQ(book.text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
+    EXPECT_EQ(book.language, "en-GB");
+}
+
+TEST(EpubTextTest, ABookThatCannotBeReadSaysWhy) {
+    auto protectedBook = HandMadeBook();
+    protectedBook.push_back(
+        {"META-INF/encryption.xml",
+         "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container' "
+         "xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:EncryptionMethod "
+         "Algorithm='http://www.w3.org/2001/04/xmlenc#aes128-cbc'/></enc:EncryptedData></encryption>"});
+    auto fontsHidden = HandMadeBook();
+    fontsHidden.push_back({"META-INF/encryption.xml",
+                           "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container' "
+                           "xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:EncryptionMethod "
+                           "Algorithm='http://www.idpf.org/2008/embedding'/></enc:EncryptedData></encryption>"});
+    auto withoutContainer = HandMadeBook();
+    withoutContainer.erase(withoutContainer.begin() + 1);
+    auto withoutAPart = HandMadeBook();
+    withoutAPart.pop_back();
+    withoutAPart.erase(withoutAPart.begin() + 3);
+    auto adobe = HandMadeBook();
+    adobe.push_back({"META-INF/rights.xml", "<rights/>"});
+
+    EXPECT_EQ(EpubText(Zip(fontsHidden), "C.UTF-8").text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
+    const struct {
+        std::string bytes, why;
+    } table[] = {
+        {"plain text, not a book", "not a zip archive"},
+        {Zip(protectedBook), "it is protected by DRM"},
+        {Zip(adobe), "it is protected by DRM"},
+        {Zip(withoutContainer), "it lacks META-INF/container.xml"},
+        {Zip(withoutAPart), "it lacks OEBPS/text/one.xhtml"},
+    };
+    for (const auto& row : table) {
+        try {
+            EpubText(row.bytes, "C.UTF-8");
+            ADD_FAILURE() << row.why << ": read";
+        } catch (const documents::UnreadableDocument& why) {
+            EXPECT_EQ(std::string(why.what()), row.why);
+        }
+    }
+    EXPECT_FALSE(LooksLikeEpub("PK\x03\x04 and then something else entirely, long enough to be looked at"));
+}
+
+}  // namespace
