@@ -103,8 +103,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
                         "the times run on through them."),
          QStringLiteral("file")},
         {QStringLiteral("from"),
-         QStringLiteral("What the inputs are: text, or html (HTML and XHTML, spoken as a reader sees them). "
-                        "Default: each input's own, by its name (.html, .htm, .xhtml) or its first bytes."),
+         QStringLiteral("What the inputs are: text, html (HTML and XHTML) or epub (EPUB books), documents spoken as "
+                        "a reader sees them. Default: each input's own, by its name (.html, .htm, .xhtml, .epub) or "
+                        "its first bytes."),
          QStringLiteral("format")},
         {QStringLiteral("text-only"),
          QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "
@@ -180,8 +181,10 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.from = InputFormat::Text;
         else if (from == "html")
             options.from = InputFormat::Html;
+        else if (from == "epub")
+            options.from = InputFormat::Epub;
         else
-            BadUsage(QStringLiteral("--from takes text or html"));
+            BadUsage(QStringLiteral("--from takes text, html or epub"));
     }
     options.textOnly = parser.isSet(QStringLiteral("text-only"));
     if (options.textOnly &&

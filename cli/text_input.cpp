@@ -11,6 +11,7 @@
 
 #include "cli/lower_case.h"
 #include "cli/say_error.h"
+#include "platform/documents/epub_text.h"
 #include "platform/documents/html_text.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
@@ -84,23 +85,35 @@ void TextSource::CloseInput() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
     decoder_.reset();
-    document_ = false;
+    document_ = InputFormat::Text;
     sample_.clear();
 }
 
-bool TextSource::IsDocument() const {
-    if (format_ != InputFormat::Found) return format_ == InputFormat::Html;
+InputFormat TextSource::FormatOfInput() const {
+    if (format_ != InputFormat::Found) return format_;
     const std::string extension = LowerCase(std::filesystem::path(names_[nextName_ - 1]).extension().string());
-    return extension == ".html" || extension == ".htm" || extension == ".xhtml" || documents::LooksLikeHtml(sample_);
+    if (extension == ".epub" || documents::LooksLikeEpub(sample_)) return InputFormat::Epub;
+    if (extension == ".html" || extension == ".htm" || extension == ".xhtml" || documents::LooksLikeHtml(sample_))
+        return InputFormat::Html;
+    return InputFormat::Text;
 }
 
-void TextSource::DecodeDocument() {
-    const std::optional<documents::DocumentText> document =
-        documents::HtmlText(sample_, encoding_.value_or(""), locale_);
-    if (!document) Unreadable("cannot read " + name_ + ": it holds no HTML document");
-    if (language_.empty()) language_ = document->language;
+void TextSource::DecodeDocument(InputFormat format) {
+    documents::DocumentText document;
+    if (format == InputFormat::Epub) {
+        try {
+            document = documents::EpubText(sample_, locale_);
+        } catch (const documents::UnreadableDocument& why) {
+            Unreadable("cannot read " + name_ + ": " + why.what());
+        }
+    } else {
+        auto page = documents::HtmlText(sample_, encoding_.value_or(""), locale_);
+        if (!page) Unreadable("cannot read " + name_ + ": it holds no HTML document");
+        document = std::move(*page);
+    }
+    if (language_.empty()) language_ = document.language;
     decoder_ = std::make_unique<text::StreamDecoder>("UTF-8");
-    Decode(document->text, true);
+    Decode(document.text, true);
 }
 
 void TextSource::Decode(std::string_view bytes, bool last) {
@@ -127,12 +140,12 @@ bool TextSource::ReadMore() {
     const bool last = got == 0;
     if (!decoder_) {
         sample_ += block;
-        if (!document_ && sample_.size() < kSampleBytes && !last) return true;
+        if (document_ == InputFormat::Text && sample_.size() < kSampleBytes && !last) return true;
         // A document is read whole before it is taken apart.
-        if (document_ || IsDocument()) {
-            document_ = true;
+        if (document_ == InputFormat::Text) document_ = FormatOfInput();
+        if (document_ != InputFormat::Text) {
             if (!last) return true;
-            DecodeDocument();
+            DecodeDocument(document_);
         } else {
             decoder_ = std::make_unique<text::StreamDecoder>(encoding_ ? *encoding_
                                                                        : text::EncodingFound(sample_, locale_, last));

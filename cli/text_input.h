@@ -19,9 +19,10 @@
  * and the offset of the first such byte: nothing is dropped. Inputs are
  * joined by line breaks.
  *
- * An HTML or XHTML document (named .html, .htm or .xhtml, or starting as
- * one) is read whole and spoken as a reader sees it
- * (platform/documents/html_text.h); Format::Text reads it as plain text.
+ * A document, an HTML or XHTML page (named .html, .htm or .xhtml, or
+ * starting as one) or an EPUB book (named .epub, or starting as one), is
+ * read whole and spoken as a reader sees it (platform/documents/);
+ * InputFormat::Text reads it as plain text.
  */
 namespace say {
 
@@ -30,6 +31,7 @@ enum class InputFormat {
     Found, /**< each input's own, by its name's extension or its first bytes */
     Text,  /**< plain text */
     Html,  /**< HTML or XHTML documents */
+    Epub,  /**< EPUB books */
 };
 
 class TextSource {
@@ -70,9 +72,9 @@ private:
     void OpenNext();
     void CloseInput();
     void Decode(std::string_view bytes, bool last);
-    /** Whether the input being read, of which sample_ holds the start, is an HTML document. */
-    bool IsDocument() const;
-    void DecodeDocument();
+    /** What the input being read is, of which sample_ holds the start. */
+    InputFormat FormatOfInput() const;
+    void DecodeDocument(InputFormat format);
 
     const std::vector<std::string> names_;
     const std::optional<std::string> encoding_;
@@ -84,7 +86,7 @@ private:
     std::string name_;                              // the input being read, as messages name it
     std::string sample_;                            // its first bytes, until its encoding is known
     std::unique_ptr<text::StreamDecoder> decoder_;  // once it is
-    bool document_ = false;                         // it is a document, read whole into sample_
+    InputFormat document_ = InputFormat::Text;      // a document, read whole into sample_, or text
     std::u16string buffered_;                       // decoded, not yet handed out
     bool ended_ = false;
     std::int64_t totalBytes_ = 0;  // negative when an input's size is unknown

@@ -391,6 +391,7 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
     fs::create_directories(folder / "taken.wav");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     Write("empty.txt", "");
+    Write("book.epub", "not a book");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -399,6 +400,7 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("missing.txt"), "-o", File("out/a.wav")}, 3, "cannot read " + File("missing.txt")},
         {{folder.string(), "-o", File("out/a.wav")}, 3, "cannot read " + folder.string() + ": it is a folder"},
         {{File("empty.txt"), "-o", File("out/a.wav")}, 3, "nothing to say"},
+        {{File("book.epub"), "-o", File("out/a.wav")}, 3, "cannot read " + File("book.epub") + ": not a zip archive"},
         {{File("story.txt"), "-o", File("out/no/such/folder/a.wav")}, 4, "cannot write"},
         {{File("story.txt"), "-o", File("taken.wav")}, 4, "cannot write " + File("taken.wav") + ": it is a folder"},
         {{File("story.txt"), "-o", File("out/a.txt")}, 2, "cannot tell the kind of file"},
@@ -418,7 +420,7 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
         {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
-        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text or html"},
+        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text, html or epub"},
         {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/a.txt")}, 2, "--subtitles writes a"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/no/such/a.srt")}, 4, "cannot write"},
