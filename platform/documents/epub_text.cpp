@@ -155,7 +155,12 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale) {
         const std::optional<DocumentText> document = HtmlText(Entry(archive.get(), found->second), "", locale);
         if (!document || document->text.empty()) continue;
         if (book.language.empty()) book.language = document->language;
-        book.text += (book.text.empty() ? "" : "\n\n") + document->text;
+        if (!book.text.empty()) book.text += "\n\n";
+        const std::size_t start = book.text.size();
+        book.chapters.push_back(start);
+        for (const std::size_t heading : document->chapters)
+            if (heading > 0) book.chapters.push_back(start + heading);
+        book.text += document->text;
     }
     return book;
 }

@@ -11,7 +11,8 @@
  * spine in reading order, each read as an HTML document is (html_text.h)
  * and apart from the next by a blank line; documents the spine marks as
  * outside the reading order (linear="no") are left out. The language is
- * the package's (dc:language), else the first document's.
+ * the package's (dc:language), else the first document's. A chapter begins
+ * with each document, and at each chapter heading inside one.
  */
 namespace documents {
 

@@ -98,12 +98,17 @@ public:
                 if (space_ && lineBreak_ && text::JoinsAcrossLineBreak(LastCharacter(out_), CharacterAt(all, at)))
                     space_ = false;
                 Flush();
+                if (heading_) headings_[heading_ - 1].push_back(out_.size());
+                heading_ = 0;
                 out_ += c;
             }
         }
     }
     /** 1: a line break; 2: a blank line. */
     void Break(int lines) { breaks_ = std::max(breaks_, lines); }
+    /** The next text written begins a heading of @p level (1 or 2): where it begins is noted. */
+    void MarkHeading(int level) { heading_ = level; }
+    const std::vector<std::size_t>& Headings(int level) const { return headings_[level - 1]; }
     void Space() { space_ = true; }
     std::string Take() { return std::move(out_); }
 
@@ -117,6 +122,8 @@ private:
     std::string out_;
     int breaks_ = 0;
     bool space_ = false, lineBreak_ = false;
+    int heading_ = 0;
+    std::vector<std::size_t> headings_[2];
 };
 
 void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
@@ -136,6 +143,8 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
             xmlStrcasecmp(node->name, BAD_CAST "td") == 0 || xmlStrcasecmp(node->name, BAD_CAST "th") == 0;
         if (block) out.Break(2);
         if (cell) out.Space();
+        if (xmlStrcasecmp(node->name, BAD_CAST "h1") == 0) out.MarkHeading(1);
+        if (xmlStrcasecmp(node->name, BAD_CAST "h2") == 0) out.MarkHeading(2);
         Walk(node->children, out, preformatted || xmlStrcasecmp(node->name, BAD_CAST "pre") == 0);
         if (block) out.Break(2);
         if (cell) out.Space();
@@ -174,7 +183,8 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     if (!root) return std::nullopt;
     TextWriter out;
     Walk(root, out, false);
-    DocumentText text{out.Take(), Attribute(root, "lang")};
+    std::vector<std::size_t> chapters = out.Headings(out.Headings(1).empty() ? 2 : 1);
+    DocumentText text{out.Take(), Attribute(root, "lang"), std::move(chapters)};
     if (text.language.empty()) text.language = Attribute(root, "xml:lang");  // XHTML's, a plain name to this parser
     return text;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /**
  * What a reader sees of an HTML or XHTML document, as text to speak: the
@@ -17,6 +18,8 @@ namespace documents {
 struct DocumentText {
     std::string text;     /**< UTF-8 */
     std::string language; /**< the document's language tag (lang or xml:lang of <html>); empty where it has none */
+    /** Where its chapters begin in text, in bytes, in order: at each <h1> heading (at each <h2> where it has none). */
+    std::vector<std::size_t> chapters;
 };
 
 /** Whether @p bytes look like an HTML document from their start: a doctype or an <html> tag. */

@@ -90,6 +90,11 @@ TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
         "春天的故事\n\n王小明\n\n第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n这是注释。\n\n"
         "第二章 公园\n\n我们去公园散步，看见了很多花。");
     EXPECT_EQ(book.language, "zh-CN");
+    // A chapter begins with each part of the book: the title page and the two chapters.
+    ASSERT_EQ(book.chapters.size(), 3u);
+    EXPECT_EQ(book.chapters[0], 0u);
+    EXPECT_EQ(book.text.substr(book.chapters[1]).rfind("第一章 开始", 0), 0u);
+    EXPECT_EQ(book.text.substr(book.chapters[2]).rfind("第二章 公园", 0), 0u);
 }
 
 TEST(EpubTextTest, TheSpineDecidesTheOrderAndWhatIsRead) {

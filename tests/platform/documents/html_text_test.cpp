@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/documents/html_text.h"
 
@@ -47,6 +48,25 @@ TEST(HtmlTextTest, WhatAReaderSeesInReadingOrder) {
         {"broken markup is read as browsers read it", "<div><p>one<p>two</div></span><li>three", "one\n\ntwo\n\nthree"},
     };
     for (const auto& row : table) EXPECT_EQ(TextOf(row.html), row.text) << row.what;
+}
+
+// Chapters begin at the top-level headings: <h1>, or <h2> in a document without <h1>.
+TEST(HtmlTextTest, ChaptersBeginAtTheTopLevelHeadings) {
+    const struct {
+        const char* html;
+        std::vector<std::string> chapters;  // how the text goes on from each chapter's start
+    } table[] = {
+        {"<h1>One</h1><p>a.</p><h2>Part</h2><p>b.</p><h1>Two</h1><p>c.</p>", {"One", "Two"}},
+        {"<p>Before.</p><h2>One</h2><p>a.</p><h2>Two</h2>", {"One", "Two"}},
+        {"<p>No headings.</p>", {}},
+    };
+    for (const auto& row : table) {
+        const auto document = HtmlText(row.html, "", "C");
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->chapters.size(), row.chapters.size()) << row.html;
+        for (std::size_t i = 0; i < row.chapters.size(); ++i)
+            EXPECT_EQ(document->text.substr(document->chapters[i], row.chapters[i].size()), row.chapters[i]);
+    }
 }
 
 TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {
