@@ -16,9 +16,9 @@ std::string Named(const std::filesystem::path& file) { return file == "-" ? "sta
 
 }  // namespace
 
-ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples,
+ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
                            const std::optional<std::filesystem::path>& subtitles)
-    : plan_(plan), chapterSamples_(chapterSamples) {
+    : plan_(plan), chapters_(chapters) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
         throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
@@ -29,7 +29,7 @@ ChapterFiles::ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> c
 }
 
 std::filesystem::path ChapterFiles::FileName(int chapter) const {
-    if (!chapterSamples_) return plan_.file;
+    if (!chapters_.Splits()) return plan_.file;
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", chapter);
     std::filesystem::path name = plan_.file;
@@ -57,7 +57,8 @@ void ChapterFiles::FinishChapter() {
     writer_.reset();
 }
 
-void ChapterFiles::BeginText(std::u16string text) {
+void ChapterFiles::BeginText(std::u16string text, std::vector<std::int32_t> chapterStarts) {
+    cuts_.assign(chapterStarts.begin(), chapterStarts.end());
     if (subtitles_) subtitles_->EndText();
     text_ = std::move(text);
     if (subtitles_) subtitles_->BeginText(text_);
@@ -67,10 +68,21 @@ void ChapterFiles::BeginText(std::u16string text) {
     words_.clear();
 }
 
-bool ChapterFiles::CutsAt(const speech::TextMark& word) const {
+bool ChapterFiles::CutsAt(const speech::TextMark& word) {
+    if (chapters_.textChapters) {
+        bool begins = false;
+        while (!cuts_.empty() && cuts_.front() <= word.position.At()) {
+            cuts_.pop_front();
+            begins = true;
+        }
+        // A chapter with no word yet (the first, before its first word) goes on instead.
+        const bool cut = begins && chapterHasWords_;
+        chapterHasWords_ = true;
+        return cut;
+    }
     const std::int64_t length = word.sample - chapterStart_;
-    if (length < *chapterSamples_) return false;
-    return BeginsSentence(text_, word.position.At()) || length >= *chapterSamples_ * 3 / 2;
+    if (length < *chapters_.samples) return false;
+    return BeginsSentence(text_, word.position.At()) || length >= *chapters_.samples * 3 / 2;
 }
 
 bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) {
@@ -82,7 +94,7 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
     const std::int64_t first = taken_;
     taken_ = first + static_cast<std::int64_t>(samples.size());
     try {
-        if (chapterSamples_) {
+        if (chapters_.Splits()) {
             // Words may come ahead of their speech: each is looked at once its speech is here.
             for (speech::TextMark word : words) {
                 word.sample += textStart_;

@@ -16,9 +16,10 @@
 
 /**
  * Where tessavo-say's speech goes when it writes files: one file, or
- * chapters of about a given length, FILE-001.ext, FILE-002.ext, ..., each
+ * chapters, FILE-001.ext, FILE-002.ext, ...: of about a given length, each
  * cut where a sentence begins (or, where no sentence ends for half as long
- * again, where a word begins).
+ * again, where a word begins), or the text's own (a document's), each cut
+ * where the first word of the next begins.
  *
  * Each file is complete or not there at all (see SoundFileWriter): an
  * interruption leaves the chapters already finished and nothing of the one
@@ -28,24 +29,41 @@
  */
 namespace say {
 
+/** Where the speech is cut into chapters: nowhere (one file), after about a length, or where the text's own begin. */
+struct ChapterPlan {
+    /** Chapters of about @p samples of speech (22050 Hz) each, when given; else one file. */
+    ChapterPlan(std::optional<std::int64_t> samples = std::nullopt) : samples(samples) {}
+    ChapterPlan(std::int64_t samples) : samples(samples) {}
+    /** A chapter for each of the text's own, as BeginText is told where they begin. */
+    static ChapterPlan AtTextChapters() {
+        ChapterPlan plan;
+        plan.textChapters = true;
+        return plan;
+    }
+    bool Splits() const { return samples || textChapters; }
+
+    std::optional<std::int64_t> samples;
+    bool textChapters = false;
+};
+
 class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
-     * Starts the first file as @p plan says, for chapters of
-     * @p chapterSamples samples of speech (22050 Hz) when given, and the
+     * Starts the first file as @p plan says, for @p chapters, and the
      * @p subtitles file when given (see SubtitleTrack), which follows all
      * the chapters. Throws SayError(OutputUnwritable) when a file cannot be
      * created.
      */
-    ChapterFiles(const OutputPlan& plan, std::optional<std::int64_t> chapterSamples,
+    ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
                  const std::optional<std::filesystem::path>& subtitles = std::nullopt);
 
     /**
      * The speech that follows is of @p text, with word marks counted from
-     * its start and samples from where this text's speech begins. Only
-     * between two texts' speech.
+     * its start and samples from where this text's speech begins; the text's
+     * own chapters begin at @p chapterStarts in it, in order. Only between
+     * two texts' speech.
      */
-    void BeginText(std::u16string text);
+    void BeginText(std::u16string text, std::vector<std::int32_t> chapterStarts = {});
 
     bool Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) override;
     void Skipped() override { ++skipped_; }
@@ -68,13 +86,15 @@ private:
     std::filesystem::path FileName(int chapter) const;
     void StartChapter();
     void FinishChapter();
-    /** Whether a chapter may end where @p word begins. */
-    bool CutsAt(const speech::TextMark& word) const;
+    /** Whether a chapter ends where @p word begins; told each word of a text in order. */
+    bool CutsAt(const speech::TextMark& word);
 
     const OutputPlan plan_;
     std::u16string text_;
     std::int64_t textStart_ = 0;  // the samples taken before the text's speech
-    const std::optional<std::int64_t> chapterSamples_;
+    const ChapterPlan chapters_;
+    std::deque<std::int32_t> cuts_;  // where the text's own chapters begin, of those not reached yet
+    bool chapterHasWords_ = false;
     std::unique_ptr<speech::SoundFileWriter> writer_;
     std::optional<SubtitleTrack> subtitles_;
     std::filesystem::path writing_;

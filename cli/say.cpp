@@ -103,6 +103,15 @@ public:
         return start_ + (end - start_) * static_cast<double>(reached) / static_cast<double>(parcel_->size());
     }
 
+    /** Where the text's own chapters begin in the parcel handed out last. */
+    std::vector<std::int32_t> ChapterStarts() const {
+        std::vector<std::int32_t> starts;
+        const std::int64_t end = offset_ + static_cast<std::int64_t>(parcel_ ? parcel_->size() : 0);
+        for (const std::int64_t start : source_.ChapterStarts())
+            if (start >= offset_ && start < end) starts.push_back(static_cast<std::int32_t>(start - offset_));
+        return starts;
+    }
+
     /** The error for speech of the parcel that could not be finished: what was not spoken, and why. */
     SayError Unspoken(const speech::SpeechFailure& failure) const {
         return SayError(ExitStatus::EngineUnavailable,
@@ -145,16 +154,17 @@ void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, Progres
 void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::VoiceSettings& settings,
                 ProgressLine& progress) {
     const OutputPlan plan = PlanOutput(options);
-    std::optional<std::int64_t> chapterSamples;
-    if (options.splitMinutes) chapterSamples = std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate);
+    ChapterPlan chapters;
+    if (options.splitMinutes) chapters = ChapterPlan(std::llround(*options.splitMinutes * 60 * synthesis::kSampleRate));
+    if (options.splitChapters) chapters = ChapterPlan::AtTextChapters();
     std::optional<std::filesystem::path> subtitles;
     if (options.subtitles) subtitles = *options.subtitles;
-    auto files = std::make_shared<ChapterFiles>(plan, chapterSamples, subtitles);
+    auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles);
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
     // Each parcel's speech follows the last one's into the same files.
     while (auto parcel = parcels.Next()) {
-        files->BeginText(*parcel);
+        files->BeginText(*parcel, parcels.ChapterStarts());
         auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
         speech->Speak(std::move(*parcel), settings);
         while (!speech->Done()) {

@@ -97,6 +97,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
              "exclamation mark in any script, or a blank line; a single line break is a space): "
              "FILE-001.ext, FILE-002.ext, ..."),
          QStringLiteral("minutes")},
+        {QStringLiteral("split-chapters"),
+         QStringLiteral("Writes a file for each chapter of the documents (EPUB: each part of the book and each "
+                        "chapter heading; HTML: each top-level heading): FILE-001.ext, FILE-002.ext, ...")},
         {QStringLiteral("subtitles"),
          QStringLiteral("Also writes subtitles that follow the speech into <file>: a cue per sentence, timed from "
                         "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, "
@@ -199,6 +202,11 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));
     if (options.subtitles && !options.output) BadUsage(QStringLiteral("--subtitles needs --output"));
+    options.splitChapters = parser.isSet(QStringLiteral("split-chapters"));
+    if (options.splitChapters && options.splitMinutes)
+        BadUsage(QStringLiteral("give one of --split-minutes and --split-chapters"));
+    if (options.splitChapters && (!options.output || options.output == "-"))
+        BadUsage(QStringLiteral("--split-chapters writes files: it needs --output with a file name"));
     if (options.splitMinutes && options.output == "-")
         BadUsage(QStringLiteral("--split-minutes writes files, not standard output"));
     return options;

@@ -25,6 +25,7 @@ struct SayOptions {
     std::optional<int> bits;
     std::optional<int> channels;
     std::optional<double> splitMinutes;   /**< write chapters of about this length */
+    bool splitChapters = false;           /**< write a file for each of the documents' chapters */
     std::optional<std::string> subtitles; /**< also write subtitles that follow the speech into this file */
     std::optional<std::string> encoding;
     InputFormat from = InputFormat::Found; /**< what the inputs are */

@@ -66,6 +66,13 @@ public:
     /** The language the first document declares (a tag such as "zh-CN"); empty when none does. */
     const std::string& Language() const { return language_; }
 
+    /**
+     * Where the documents' chapters begin in the whole text (UTF-16 units
+     * counted over all parcels), in order; known for a document once its
+     * first parcel is handed out. Plain text has none.
+     */
+    const std::vector<std::int64_t>& ChapterStarts() const { return chapterStarts_; }
+
 private:
     /** Reads and decodes the next block of input; false when all of it is read. */
     bool ReadMore();
@@ -93,6 +100,7 @@ private:
     std::int64_t bytesRead_ = 0;
     std::int64_t unitsDecoded_ = 0;
     std::string language_;
+    std::vector<std::int64_t> chapterStarts_;
 };
 
 }  // namespace say

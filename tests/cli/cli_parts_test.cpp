@@ -301,11 +301,17 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // Speaks words @p first .. @p first + @p count - 1 of the text as a text of their own, as a parcel of a
-    // longer text is spoken: word marks counted from its start, samples from the start of its speech.
-    void Speak(ChapterFiles& files, int first = 0, int count = 100) {
+    // longer text is spoken: word marks counted from its start, samples from the start of its speech; the
+    // text's own chapters begin at the words @p chapterWords (numbered in the whole text).
+    void Speak(ChapterFiles& files, int first = 0, int count = 100, const std::vector<int>& chapterWords = {}) {
         constexpr int kWord = 4410;  // 0.2 s
         const std::size_t begin = WordAt(first);
-        files.BeginText(text.substr(begin, first + count < 100 ? WordAt(first + count) - begin : std::u16string::npos));
+        std::vector<std::int32_t> chapterStarts;
+        for (const int word : chapterWords)
+            if (word >= first && word < first + count)
+                chapterStarts.push_back(static_cast<std::int32_t>(WordAt(word) - begin));
+        files.BeginText(text.substr(begin, first + count < 100 ? WordAt(first + count) - begin : std::u16string::npos),
+                        chapterStarts);
         std::vector<speech::TextMark> words;
         for (int i = 0; i < count; ++i) {
             const auto position = static_cast<std::int32_t>(WordAt(first + i) - begin);
@@ -418,8 +424,27 @@ TEST_F(ChapterFilesTest, SubtitlesHaveACuePerSentenceThroughChaptersAndParcels) 
     EXPECT_EQ(subtitles("parcels", {{0, 35}, {35, 30}, {65, 35}}), whole);
 }
 
+// A document's own chapters: each file from where the first word of its chapter begins, whatever the
+// sentences, also where a chapter begins in another parcel than the one before.
+TEST_F(ChapterFilesTest, ADocumentsOwnChaptersAreCutWhereTheyBegin) {
+    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}},
+                       ChapterPlan::AtTextChapters());
+    const std::vector<int> chapters = {0, 10, 37, 65};
+    Speak(files, 0, 35, chapters);
+    Speak(files, 35, 30, chapters);
+    Speak(files, 65, 35, chapters);
+    files.Finish();
+    ASSERT_EQ(files.Written().size(), 4u);
+    const std::int64_t expected[] = {10 * 4410 + 100, 27 * 4410, 28 * 4410, 35 * 4410 - 100};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SF_INFO info{};
+        sf_close(sf_open(files.Written()[i].c_str(), SFM_READ, &info));
+        EXPECT_EQ(info.frames, expected[i]) << i;
+    }
+}
+
 TEST_F(ChapterFilesTest, WithoutChaptersOneFileHoldsItAll) {
-    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, std::nullopt);
+    ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}}, ChapterPlan());
     Speak(files);
     files.Finish();
     ASSERT_EQ(files.Written(), std::vector<fs::path>{folder / "book.wav"});
@@ -433,14 +458,14 @@ TEST_F(ChapterFilesTest, AFileThatCannotBeCreatedIsTheOutputsFault) {
     EXPECT_EQ(StatusOf(
                   [&] {
                       ChapterFiles({folder / "missing" / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}},
-                                   std::nullopt);
+                                   ChapterPlan());
                   },
                   &message),
               ExitStatus::OutputUnwritable);
     EXPECT_EQ(message, "cannot write " + (folder / "missing" / "book.wav").string() + ": No such file or directory");
     EXPECT_EQ(StatusOf(
                   [&] {
-                      ChapterFiles({folder, speech::SoundFileKind::Wav, {22050, 16, 1}}, std::nullopt);
+                      ChapterFiles({folder, speech::SoundFileKind::Wav, {22050, 16, 1}}, ChapterPlan());
                   },
                   &message),
               ExitStatus::OutputUnwritable);

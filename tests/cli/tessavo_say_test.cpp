@@ -360,6 +360,37 @@ TEST_F(TessavoSayTest, HtmlDocumentsAreSpokenAsAReaderSeesThem) {
     EXPECT_NE(document.out, Say({"-t", seen, "--phonemes", "--voice", "en-us"}).out);
 }
 
+// An EPUB book made by pandoc becomes a file per part of the book, each beginning with its chapter's
+// heading: the subtitles of the whole, whose times run on through the files, show each heading where
+// its file begins.
+TEST_F(TessavoSayTest, AnEpubBookBecomesAFilePerChapter) {
+    Write("book.md",
+          "---\ntitle: The Voyage\nauthor: A. Writer\nlang: en-GB\n---\n\n"
+          "# Chapter One\n\nThe ship left the harbour at dawn.\n\n"
+          "# Chapter Two\n\nNobody on board knew where it was going.\n");
+    const ProgramRun pandoc = RunProgram({"pandoc", File("book.md"), "-o", File("book.epub")});
+    ASSERT_EQ(pandoc.status, 0) << pandoc.err;
+    const Outcome run =
+        Say({File("book.epub"), "-o", File("voyage.wav"), "--split-chapters", "--subtitles", File("voyage.srt")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(fs::exists(folder / "voyage-003.wav"));
+    EXPECT_FALSE(fs::exists(folder / "voyage-004.wav")) << "the title page and two chapters";
+    double begins[4] = {0, 0, 0, 0};
+    for (int i = 1; i <= 3; ++i)
+        begins[i] = begins[i - 1] + Read(folder / ("voyage-00" + std::to_string(i) + ".wav")).seconds;
+    ASSERT_EQ(Say({File("book.epub"), "-o", File("whole.wav")}).status, 0);
+    EXPECT_NEAR(begins[3], Read(folder / "whole.wav").seconds, 0.05);
+    const std::vector<Cue> cues = ReadCues(folder / "voyage.srt");
+    const auto startOf = [&cues](const std::string& text) {
+        for (const Cue& cue : cues)
+            if (cue.text == text) return cue.start;
+        return -1.0;
+    };
+    EXPECT_NEAR(startOf("The Voyage"), begins[0], 0.011);
+    EXPECT_NEAR(startOf("Chapter One"), begins[1], 0.011);
+    EXPECT_NEAR(startOf("Chapter Two"), begins[2], 0.011);
+}
+
 // On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
     std::string book;
@@ -422,6 +453,10 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
         {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text, html or epub"},
         {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
+        {{File("story.txt"), "-o", File("out/a.wav"), "--split-chapters", "--split-minutes", "1"},
+         2,
+         "give one of --split-minutes and --split-chapters"},
+        {{File("story.txt"), "-o", "-", "--split-chapters"}, 2, "--split-chapters writes files"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/a.txt")}, 2, "--subtitles writes a"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--subtitles", File("out/no/such/a.srt")}, 4, "cannot write"},
     };
