@@ -1,0 +1,23 @@
+// Fuzzes the Markdown reader: any text, rendered and read as HTML, must be
+// read without a crash into text whose blanks are collapsed as written.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/documents/markdown_text.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto document =
+        documents::MarkdownText(std::string_view(reinterpret_cast<const char*>(data), size), "zh_CN.UTF-8");
+    const std::string& text = document.text;
+    Check(text.find("\n\n\n") == std::string::npos);
+    for (const std::size_t chapter : document.chapters) Check(chapter < text.size());
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Markdown as a reader sees it once rendered: CommonMark by cmark, then read as HTML.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/documents/markdown_text.h"
+
+using documents::MarkdownText;
+
+namespace {
+
+TEST(MarkdownTextTest, WhatAReaderSeesOfTheRenderedDocument) {
+    const struct {
+        const char* what;
+        std::string markdown, text;
+    } table[] = {
+        {"emphasis, links and code spans are their text; pictures are left out",
+         "Some *emphasis*, **strong**, `code` and a [link](http://example.com) ![a picture](p.png)here.",
+         "Some emphasis, strong, code and a link here."},
+        {"headings, paragraphs, list items and code blocks stand apart",
+         "# Title\n\nA paragraph\nwrapped.\n\n- one\n- two\n\n```\nlet x\n```\n\n> quoted",
+         "Title\n\nA paragraph wrapped.\n\none\n\ntwo\n\nlet x\n\nquoted"},
+        {"raw HTML is read as HTML", "<div>raw <b>bold</b></div><script>no()</script>\n\nafter", "raw bold\n\nafter"},
+        {"a wrapped Chinese line has no space", "我们去公园散步，\n看见了很多花。", "我们去公园散步，看见了很多花。"},
+    };
+    for (const auto& row : table) EXPECT_EQ(MarkdownText(row.markdown, "C").text, row.text) << row.what;
+}
+
+TEST(MarkdownTextTest, ChaptersBeginAtTheTopLevelHeadings) {
+    const auto document = MarkdownText("# One\n\na.\n\n## Part\n\nb.\n\n# Two\n\nc.", "C");
+    ASSERT_EQ(document.chapters.size(), 2u);
+    EXPECT_EQ(document.text.substr(document.chapters[0], 3), "One");
+    EXPECT_EQ(document.text.substr(document.chapters[1], 3), "Two");
+}
+
+}  // namespace
