@@ -98,17 +98,18 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
              "FILE-001.ext, FILE-002.ext, ..."),
          QStringLiteral("minutes")},
         {QStringLiteral("split-chapters"),
-         QStringLiteral("Writes a file for each chapter of the documents (EPUB: each part of the book and each "
-                        "chapter heading; HTML: each top-level heading): FILE-001.ext, FILE-002.ext, ...")},
+         QStringLiteral(
+             "Writes a file for each chapter of the documents (EPUB: each part of the book and each "
+             "chapter heading; HTML and Markdown: each top-level heading): FILE-001.ext, FILE-002.ext, ...")},
         {QStringLiteral("subtitles"),
          QStringLiteral("Also writes subtitles that follow the speech into <file>: a cue per sentence, timed from "
                         "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, "
                         "the times run on through them."),
          QStringLiteral("file")},
         {QStringLiteral("from"),
-         QStringLiteral("What the inputs are: text, html (HTML and XHTML) or epub (EPUB books), documents spoken as "
-                        "a reader sees them. Default: each input's own, by its name (.html, .htm, .xhtml, .epub) or "
-                        "its first bytes."),
+         QStringLiteral("What the inputs are: text, html (HTML and XHTML), epub (EPUB books) or markdown, documents "
+                        "spoken as a reader sees them. Default: each input's own, by its name (.html, .htm, .xhtml, "
+                        ".epub, .md, .markdown) or its first bytes."),
          QStringLiteral("format")},
         {QStringLiteral("text-only"),
          QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "
@@ -186,8 +187,10 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.from = InputFormat::Html;
         else if (from == "epub")
             options.from = InputFormat::Epub;
+        else if (from == "markdown")
+            options.from = InputFormat::Markdown;
         else
-            BadUsage(QStringLiteral("--from takes text, html or epub"));
+            BadUsage(QStringLiteral("--from takes text, html, epub or markdown"));
     }
     options.textOnly = parser.isSet(QStringLiteral("text-only"));
     if (options.textOnly &&

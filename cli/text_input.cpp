@@ -13,6 +13,8 @@
 #include "cli/say_error.h"
 #include "platform/documents/epub_text.h"
 #include "platform/documents/html_text.h"
+#include "platform/documents/markdown_text.h"
+#include "platform/automation/utf.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
 
@@ -93,6 +95,7 @@ InputFormat TextSource::FormatOfInput() const {
     if (format_ != InputFormat::Found) return format_;
     const std::string extension = LowerCase(std::filesystem::path(names_[nextName_ - 1]).extension().string());
     if (extension == ".epub" || documents::LooksLikeEpub(sample_)) return InputFormat::Epub;
+    if (extension == ".md" || extension == ".markdown") return InputFormat::Markdown;
     if (extension == ".html" || extension == ".htm" || extension == ".xhtml" || documents::LooksLikeHtml(sample_))
         return InputFormat::Html;
     return InputFormat::Text;
@@ -106,6 +109,13 @@ void TextSource::DecodeDocument(InputFormat format) {
         } catch (const documents::UnreadableDocument& why) {
             Unreadable("cannot read " + name_ + ": " + why.what());
         }
+    } else if (format == InputFormat::Markdown) {
+        const std::string encoding = encoding_ ? *encoding_ : text::EncodingFound(sample_, locale_);
+        const std::optional<text::DecodedText> decoded = text::DecodeAs(sample_, encoding);
+        if (decoded && decoded->invalidAt)
+            Unreadable(name_ + ": not valid " + encoding + " at byte " + std::to_string(*decoded->invalidAt) +
+                       (encoding_ ? "" : "; name its encoding with --encoding"));
+        document = documents::MarkdownText(automation::Utf16ToUtf8(decoded ? decoded->text : u""), locale_);
     } else {
         auto page = documents::HtmlText(sample_, encoding_.value_or(""), locale_);
         if (!page) Unreadable("cannot read " + name_ + ": it holds no HTML document");

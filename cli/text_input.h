@@ -20,18 +20,20 @@
  * joined by line breaks.
  *
  * A document, an HTML or XHTML page (named .html, .htm or .xhtml, or
- * starting as one) or an EPUB book (named .epub, or starting as one), is
- * read whole and spoken as a reader sees it (platform/documents/);
+ * starting as one), an EPUB book (named .epub, or starting as one) or a
+ * Markdown document (named .md or .markdown, in any encoding a text may
+ * have), is read whole and spoken as a reader sees it (platform/documents/);
  * InputFormat::Text reads it as plain text.
  */
 namespace say {
 
 /** What the inputs are. */
 enum class InputFormat {
-    Found, /**< each input's own, by its name's extension or its first bytes */
-    Text,  /**< plain text */
-    Html,  /**< HTML or XHTML documents */
-    Epub,  /**< EPUB books */
+    Found,    /**< each input's own, by its name's extension or its first bytes */
+    Text,     /**< plain text */
+    Html,     /**< HTML or XHTML documents */
+    Epub,     /**< EPUB books */
+    Markdown, /**< Markdown (CommonMark) documents */
 };
 
 class TextSource {

@@ -353,6 +353,14 @@ TEST_F(TessavoSayTest, HtmlDocumentsAreSpokenAsAReaderSeesThem) {
     Write("book.txt", html);
     EXPECT_EQ(Say({File("book.txt"), "--text-only", "--from", "html"}).out, seen);
 
+    // Markdown by its name, in the encoding a Chinese Windows editor saves (GB18030: 第一章 and 你好。).
+    Write("notes.md", "# \xb5\xda\xd2\xbb\xd5\xc2\n\n*\xc4\xe3\xba\xc3*\xa1\xa3\n");
+    const Outcome markdown = Say({File("notes.md"), "--text-only"}, "", {"LANG=zh_CN.UTF-8"});
+    EXPECT_EQ(markdown.status, 0) << markdown.err;
+    EXPECT_EQ(markdown.out, "第一章\n\n你好。\n");
+    Write("notes.txt", "# Title\n\nSome *text*.\n");
+    EXPECT_EQ(Say({File("notes.txt"), "--text-only", "--from", "markdown"}).out, "Title\n\nSome text.\n");
+
     const Outcome document = Say({File("book.html"), "--phonemes"});
     const Outcome chinese = Say({"-t", seen, "--phonemes", "--voice", "zh"});
     ASSERT_EQ(document.status, 0) << document.err;
@@ -451,7 +459,7 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
         {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
-        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text, html or epub"},
+        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text, html, epub or markdown"},
         {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--split-chapters", "--split-minutes", "1"},
          2,
