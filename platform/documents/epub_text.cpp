@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/documents/xml_nodes.h"
+
 namespace documents {
 
 namespace {
@@ -64,13 +66,6 @@ std::vector<xmlNode*> Elements(xmlDoc* document, const char* local) {
     std::vector<xmlNode*> found;
     Collect(xmlDocGetRootElement(document), local, found);
     return found;
-}
-
-std::string Attribute(xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
 }
 
 std::string Content(xmlNode* node) {

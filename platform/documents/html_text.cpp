@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/documents/xml_nodes.h"
 #include "platform/text/characters.h"
 #include "platform/text/text_decoding.h"
 
@@ -30,13 +31,6 @@ template <std::size_t N>
 bool OneOf(const xmlChar* name, const std::array<const char*, N>& names) {
     return std::any_of(names.begin(), names.end(),
                        [name](const char* one) { return xmlStrcasecmp(name, BAD_CAST one) == 0; });
-}
-
-std::string Attribute(xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
 }
 
 bool HasWord(const std::string& words, std::string_view word) {
