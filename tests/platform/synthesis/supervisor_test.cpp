@@ -103,12 +103,22 @@ const T* Find(const std::vector<Message>& messages) {
 class SupervisorTest : public ::testing::Test {
 protected:
     SupervisorTest() {
+        Supervisor::Options options = FakeEngine();
+        options.workers = 2;
+        options.firstAnswer = 2s;
+        Supervise(options);
+    }
+
+    // The fake engine's workers, with short limits.
+    Supervisor::Options FakeEngine() {
         Supervisor::Options options;
         options.startWorker = [this](std::string& problem) { return workers.Start(problem); };
         options.engine = "the fake engine";
-        options.workers = 2;
         options.limits = {1s, 2s, 5s, 500ms, 10s};
-        options.firstAnswer = 2s;
+        return options;
+    }
+    // A supervisor with @p options in place of the one before (whose workers end).
+    void Supervise(const Supervisor::Options& options) {
         supervisor = std::make_unique<Supervisor>(
             options, [this] { return now; }, reports);
     }
@@ -305,15 +315,11 @@ TEST_F(SupervisorTest, ExtraWorkersComeForWaitingJobsAndGoWhenIdle) {
 // An engine whose voices are built into its worker starts none before the first job, is never left out
 // for want of an answer, and its worker is not asked for the voices.
 TEST_F(SupervisorTest, AnEngineWithBuiltInVoicesStartsNoWorkerBeforeTheFirstJob) {
-    Supervisor::Options options;
-    options.startWorker = [this](std::string& problem) { return workers.Start(problem); };
-    options.engine = "the fake engine";
-    options.limits = {1s, 2s, 5s, 500ms, 10s};
+    Supervisor::Options options = FakeEngine();
     options.keepAWorker = false;
     options.voicesBuiltIn = true;
     const int first = workers.Started();
-    supervisor = std::make_unique<Supervisor>(
-        options, [this] { return now; }, reports);
+    Supervise(options);
     Advance(5s);
     EXPECT_EQ(workers.Started(), first) << "no worker at rest";
     EXPECT_FALSE(reports.told) << "the engine is not left out";
@@ -330,14 +336,10 @@ TEST_F(SupervisorTest, AnEngineWithBuiltInVoicesStartsNoWorkerBeforeTheFirstJob)
 // An engine that may rest lets its last worker go when it has nothing to do, keeps its voices, and starts
 // a worker again for the next job.
 TEST_F(SupervisorTest, AnEngineAtRestHasNoWorkerUntilTheNextJob) {
-    Supervisor::Options options;
-    options.startWorker = [this](std::string& problem) { return workers.Start(problem); };
-    options.engine = "the fake engine";
-    options.limits = {1s, 2s, 5s, 500ms, 10s};
+    Supervisor::Options options = FakeEngine();
     options.keepAWorker = false;
     const int first = workers.Started();  // the workers before are the fixture's own supervisor's
-    supervisor = std::make_unique<Supervisor>(
-        options, [this] { return now; }, reports);
+    Supervise(options);
     Step();
     ASSERT_EQ(workers.Started(), first + 1);
     Greet(first);
