@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/speech/chaptered_sound_file.h"
 #include "platform/speech/file_underway.h"
 #include "platform/synthesis/protocol.h"
 
@@ -32,6 +33,7 @@ int SndfileFormat(SoundFileKind kind, int bits) {
     case SoundFileKind::Vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case SoundFileKind::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     case SoundFileKind::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case SoundFileKind::M4b: break;
     }
     return 0;
 }
@@ -71,7 +73,9 @@ struct SoundFileWriter::Impl {
     std::unique_ptr<FileUnderway> underway = std::make_unique<FileUnderway>();
     WaveFormat format{};
     SoundFileKind kind = SoundFileKind::Wav;
+    SoundFileTags tags;
     SNDFILE* file = nullptr;
+    std::unique_ptr<ChapteredSoundFile> chaptered;  // instead of file, for MP3 and M4B files
     std::int64_t framesWritten = 0;
     bool rf64 = false;           // a WAV file that outgrew the plain header
     soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
@@ -94,6 +98,7 @@ struct SoundFileWriter::Impl {
     void Release() {
         if (file) sf_close(file);
         file = nullptr;
+        chaptered.reset();
         underway->Close(finished);
     }
 
@@ -111,9 +116,23 @@ struct SoundFileWriter::Impl {
         }
         // The descriptor stays ours: the file is put in place through it once libsndfile is done.
         SNDFILE* opened = sf_open_fd(into.Descriptor(), SFM_WRITE, &info, SF_FALSE);
-        if (opened) sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        if (!opened) return nullptr;
+        sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        // Vorbis comments, before any sound; a WAV file stays the plain PCM every reader takes.
+        if (kind != SoundFileKind::Wav) {
+            const std::pair<int, const std::string*> strings[] = {{SF_STR_TITLE, &tags.title},
+                                                                  {SF_STR_ARTIST, &tags.artist},
+                                                                  {SF_STR_ALBUM, &tags.album},
+                                                                  {SF_STR_TRACKNUMBER, &tags.track},
+                                                                  {SF_STR_GENRE, &tags.genre}};
+            for (const auto& [id, value] : strings)
+                if (!value->empty()) sf_set_string(opened, id, value->c_str());
+        }
         return opened;
     }
+
+    // Whether FFmpeg writes the file, with its chapters: MP3 and M4B files (not MP3 into a pipe).
+    bool Chaptered() const { return kind == SoundFileKind::M4b || (kind == SoundFileKind::Mp3 && !underway->Direct()); }
 
     // Whether @p count more frames would take a plain WAV file past what its header can count.
     bool Outgrows(std::size_t count) const {
@@ -159,6 +178,11 @@ struct SoundFileWriter::Impl {
             for (std::size_t i = 0; i < count; ++i)
                 for (int c = 0; c < format.channels; ++c) frames[i * format.channels + c] = samples[i];
             samples = frames.data();
+        }
+        if (chaptered) {
+            if (!chaptered->Write(samples, count)) Fail(std::make_error_code(std::errc::io_error));
+            framesWritten += static_cast<std::int64_t>(count);
+            return;
         }
         if (Outgrows(count) && !GrowIntoRf64()) return FailFromSystem();
         if (sf_writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
@@ -227,20 +251,23 @@ void SoundFileWriter::Drain() {
 }
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::path& path, WaveFormat format,
-                                                         SoundFileKind kind, std::error_code* error) {
+                                                         SoundFileKind kind, std::error_code* error,
+                                                         const SoundFileTags& tags) {
     auto impl = std::make_unique<Impl>();
     impl->target = FileToReplace(path);
     impl->format = format;
     impl->kind = kind;
+    impl->tags = tags;
     return Start(
         std::move(impl), [](Impl& w) { return w.underway->Open(w.target); }, error);
 }
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::CreateOn(int descriptor, WaveFormat format, SoundFileKind kind,
-                                                           std::error_code* error) {
+                                                           std::error_code* error, const SoundFileTags& tags) {
     auto impl = std::make_unique<Impl>();
     impl->format = format;
     impl->kind = kind;
+    impl->tags = tags;
     return Start(
         std::move(impl), [descriptor](Impl& w) { return w.underway->OpenOn(descriptor); }, error);
 }
@@ -256,9 +283,16 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Start(std::unique_ptr<Impl> im
     const WaveFormat format = impl->format;
     if (!KindTakesRate(impl->kind, format.rate)) return refuse(std::make_error_code(std::errc::invalid_argument));
     if (!openFileUnderway(*impl)) return refuseFromSystem();
-    // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
-    impl->file = impl->OpenSoundFile(*impl->underway);
-    if (!impl->file) return refuseFromSystem();
+    if (impl->kind == SoundFileKind::M4b && impl->underway->Direct()) return refuse({ESPIPE, std::system_category()});
+    if (impl->Chaptered()) {
+        std::error_code why;
+        impl->chaptered = ChapteredSoundFile::Start(impl->target, format, impl->kind, why);
+        if (!impl->chaptered) return refuse(why);
+    } else {
+        // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
+        impl->file = impl->OpenSoundFile(*impl->underway);
+        if (!impl->file) return refuseFromSystem();
+    }
     if (format.rate != synthesis::kSampleRate) {
         soxr_error_t error = nullptr;
         // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
@@ -282,6 +316,11 @@ bool SoundFileWriter::Write(std::vector<std::int16_t> samples) {
     lock.Unlock();
     changed_.notify_all();
     return true;
+}
+
+void SoundFileWriter::MarkChapter(ChapterMark mark) {
+    threads::MutexLock lock(mutex_);
+    chapters_.push_back(std::move(mark));
 }
 
 void SoundFileWriter::Failed(const std::string&) { Fail(UnwrittenSpeech::Unfinished); }
@@ -308,7 +347,18 @@ bool SoundFileWriter::Finish() {
     StopThread();  // everything queued is written first
     Impl& w = *impl_;
     w.Fail(Error());
-    if (w.file) {
+    if (w.chaptered) {
+        if (w.resampler && !w.error) w.Resample(nullptr, 0);
+        std::vector<ChapterMark> chapters;
+        {
+            threads::MutexLock lock(mutex_);
+            chapters = chapters_;
+        }
+        std::error_code why;
+        if (!w.error && !w.chaptered->Finish(*w.underway, w.tags, chapters, why)) w.Fail(why);
+        if (!w.error && !w.underway->PutInPlace(w.target)) w.FailFromSystem();
+        w.finished = !w.error;
+    } else if (w.file) {
         if (w.resampler && !w.error) w.Resample(nullptr, 0);
         if (sf_error(w.file) != SF_ERR_NO_ERROR) w.FailFromSystem();
         if (sf_close(w.file) != 0) w.FailFromSystem();

@@ -12,6 +12,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/speech/sound_file_tags.h"
 #include "platform/threads/mutex.h"
 #include "speech_destination.h"
 #include "wave_format.h"
@@ -45,21 +46,22 @@ std::error_code make_error_code(UnwrittenSpeech why);
 class SoundFileWriter final : public SpeechDestination {
 public:
     /**
-     * Starts the file for @p path in @p format, of @p kind; nullptr when it
-     * cannot be created (also when the kind cannot have the format's rate),
-     * with the reason in @p error where one is given.
+     * Starts the file for @p path in @p format, of @p kind, tagged with
+     * @p tags; nullptr when it cannot be created (also when the kind cannot
+     * have the format's rate), with the reason in @p error where one is given.
      */
     static std::unique_ptr<SoundFileWriter> Create(const std::filesystem::path& path, WaveFormat format,
                                                    SoundFileKind kind = SoundFileKind::Wav,
-                                                   std::error_code* error = nullptr);
+                                                   std::error_code* error = nullptr, const SoundFileTags& tags = {});
     /**
      * Starts a file written into the open @p descriptor (standard output, a
      * pipe) as the speech comes, not put in place: a WAV stream's header
      * cannot count what follows where the descriptor cannot seek, and says
-     * so as sox does. The descriptor stays the caller's.
+     * so as sox does; MP3 goes without chapters, and M4B cannot be written
+     * (ESPIPE). The descriptor stays the caller's.
      */
     static std::unique_ptr<SoundFileWriter> CreateOn(int descriptor, WaveFormat format, SoundFileKind kind,
-                                                     std::error_code* error = nullptr);
+                                                     std::error_code* error = nullptr, const SoundFileTags& tags = {});
     ~SoundFileWriter() override;
 
     /** Adds speech, handed over; false once anything could not be written (later speech is dropped). */
@@ -69,6 +71,11 @@ public:
     bool Take(std::vector<std::int16_t> samples, std::span<const TextMark>) override {
         return Write(std::move(samples));
     }
+    /**
+     * A chapter begins at @p mark, counted in the speech written so far and
+     * still to come; marks come in order. Kept by MP3 and M4B files.
+     */
+    void MarkChapter(ChapterMark mark) EXCLUDES(mutex_);
     /** Counts a stretch of the text that could not be spoken into the file. */
     void Skipped() override { ++skipped_; }
     /** How many stretches of the text could not be spoken into the file. */
@@ -102,6 +109,7 @@ private:
     std::size_t pendingSamples_ GUARDED_BY(mutex_) = 0;
     bool closing_ GUARDED_BY(mutex_) = false;
     std::error_code error_ GUARDED_BY(mutex_);
+    std::vector<ChapterMark> chapters_ GUARDED_BY(mutex_);
     bool finishCalled_ GUARDED_BY(mutex_) = false;
     std::atomic<int> skipped_{0};
     std::thread thread_;

@@ -18,8 +18,8 @@ std::optional<WaveFormat> WaveFormatOfType(int type) {
 bool KindTakesRate(SoundFileKind kind, int rate) {
     if (kind == SoundFileKind::Opus)
         return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
-    // MPEG audio has nine rates of its own; the others are any rate a WAV file can have.
-    if (kind == SoundFileKind::Mp3)
+    // MPEG audio (MP3, AAC) has nine rates of its own; the others are any rate a WAV file can have.
+    if (kind == SoundFileKind::Mp3 || kind == SoundFileKind::M4b)
         return rate == 8000 || rate == 11025 || rate == 12000 || rate == 16000 || rate == 22050 || rate == 24000 ||
                rate == 32000 || rate == 44100 || rate == 48000;
     return rate >= 1000 && rate <= 655350;

@@ -21,14 +21,15 @@ struct WaveFormat {
 std::optional<WaveFormat> WaveFormatOfType(int type);
 
 /**
- * The kinds of sound file speech can be written into: PCM in WAV, and the
- * compressed kinds libsndfile encodes (FLAC, Ogg Vorbis, Ogg Opus, MP3).
+ * The kinds of sound file speech can be written into: PCM in WAV, the
+ * compressed kinds libsndfile encodes (FLAC, Ogg Vorbis, Ogg Opus), and
+ * those FFmpeg's libraries encode with chapters (MP3; M4B, AAC in MP4).
  * The compressed kinds take the WaveFormat's rate and channels; its bits
  * matter only to WAV and FLAC.
  */
-enum class SoundFileKind { Wav, Flac, Vorbis, Opus, Mp3 };
+enum class SoundFileKind { Wav, Flac, Vorbis, Opus, Mp3, M4b };
 
-/** Whether a file of @p kind can have @p rate (Opus takes only 8, 12, 16, 24 and 48 kHz). */
+/** Whether a file of @p kind can have @p rate (Opus takes only 8, 12, 16, 24 and 48 kHz; MP3 and M4B the nine). */
 bool KindTakesRate(SoundFileKind kind, int rate);
 
 }  // namespace speech

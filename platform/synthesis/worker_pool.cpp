@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "platform/process/helper_folder.h"
 #include "platform/process/log.h"
 #include "platform/synthesis/worker_process.h"
 
@@ -54,15 +55,7 @@ std::chrono::milliseconds MillisecondsSetting(const char* name, std::chrono::mil
 
 WorkerPool::Options WorkerPool::DefaultOptions(std::string_view worker) {
     Options options;
-    std::filesystem::path folder;
-    if (const char* chosen = std::getenv("TESSAVO_WORKER_DIR"); chosen && *chosen) {
-        folder = chosen;
-    } else {
-        std::error_code error;
-        const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-        folder = program.parent_path() / ".." / "libexec" / "tessavo";
-    }
-    options.executable = (folder / worker).lexically_normal();
+    options.executable = (process::HelperFolder() / worker).lexically_normal();
     options.workers = static_cast<int>(Setting("TESSAVO_WORKERS", 1, kMaxWorkers, std::clamp(Cores(), 1, kMaxWorkers)));
     options.limits.silence = MillisecondsSetting("TESSAVO_WORKER_HANG_MS", options.limits.silence);
     options.limits.stop = MillisecondsSetting("TESSAVO_WORKER_STOP_MS", options.limits.stop);

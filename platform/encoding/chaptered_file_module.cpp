@@ -1,0 +1,403 @@
+#include "platform/encoding/chaptered_file_module.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The bit rates for speech, per channel: ample for a voice, a tenth of 16-bit PCM at 22050 Hz or less.
+constexpr std::int64_t kBitRatePerChannel = 64000;
+constexpr std::int64_t kLowRateBitRatePerChannel = 32000;  // MPEG's rates below 16 kHz carry no more
+// How much of the spool is gathered in memory before it is written out.
+constexpr std::size_t kSpoolBuffer = 1 << 20;
+// The bytes FFmpeg's writer gathers before each write of the finished file.
+constexpr int kOutputBuffer = 1 << 16;
+
+// An errno value for one of FFmpeg's errors (which are negated errno values, or tags of its own).
+int ErrnoOf(int averror) { return averror < 0 && AVUNERROR(averror) < 4096 ? AVUNERROR(averror) : EIO; }
+
+int LastErrno() { return errno ? errno : EIO; }
+
+// A packet as the spool keeps it: its fields, the sizes of its data and side data, then the bytes.
+struct SpooledPacket {
+    std::int64_t pts, dts, duration;
+    std::int32_t size, flags, sideData;
+};
+struct SpooledSideData {
+    std::int32_t type, size;
+};
+
+bool WriteAll(int descriptor, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t done = write(descriptor, bytes + written, size - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return false;
+        written += static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// Reads all of @p size bytes; false at the end of the file or on an error.
+bool ReadAll(int descriptor, void* data, std::size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    for (std::size_t got = 0; got < size;) {
+        const ssize_t done = read(descriptor, bytes + got, size - got);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        got += static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// FFmpeg's writer on a descriptor of ours: written through, and sought back for the index.
+int WriteOut(void* opaque, std::uint8_t* data, int size) {
+    return WriteAll(*static_cast<int*>(opaque), data, static_cast<std::size_t>(size)) ? size : AVERROR(LastErrno());
+}
+
+std::int64_t SeekOut(void* opaque, std::int64_t offset, int whence) {
+    const int descriptor = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat status;
+        return fstat(descriptor, &status) == 0 ? status.st_size : AVERROR(errno);
+    }
+    const off_t at = lseek(descriptor, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+}
+
+// The width and height of a picture, found by decoding it (the MP4 writer wants them); false when it is no picture.
+bool MeasurePicture(AVCodecID codecId, const void* data, std::size_t size, int& width, int& height) {
+    const AVCodec* decoder = avcodec_find_decoder(codecId);
+    AVCodecContext* context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool measured = context && packet && frame && avcodec_open2(context, decoder, nullptr) >= 0 &&
+                    av_new_packet(packet, static_cast<int>(size)) >= 0;
+    if (measured) {
+        std::memcpy(packet->data, data, size);
+        measured = avcodec_send_packet(context, packet) >= 0 && avcodec_receive_frame(context, frame) >= 0;
+        width = frame->width;
+        height = frame->height;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return measured && width > 0 && height > 0;
+}
+
+void SetTag(AVDictionary** into, const char* key, const char* value) {
+    if (value && *value) av_dict_set(into, key, value, 0);
+}
+
+}  // namespace
+
+// The encoder and the spool of its packets.
+struct TessavoChapteredFile {
+    int kind = TESSAVO_CHAPTERED_MP3;
+    int channels = 1;
+    int spool = -1;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<std::int16_t> waiting;  // interleaved frames not yet a whole codec frame
+    std::vector<char> spoolBuffer;
+    std::int64_t frames = 0;   // written so far
+    std::int64_t encoded = 0;  // handed to the encoder so far
+    int error = 0;             // the first failure's errno value
+
+    ~TessavoChapteredFile() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+    }
+
+    bool Fail(int why) {
+        if (!error) error = why;
+        return false;
+    }
+
+    void Spool(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const char*>(data);
+        spoolBuffer.insert(spoolBuffer.end(), bytes, bytes + size);
+    }
+
+    bool FlushSpool() {
+        if (!WriteAll(spool, spoolBuffer.data(), spoolBuffer.size())) return Fail(LastErrno());
+        spoolBuffer.clear();
+        return true;
+    }
+
+    // Spools the packets the encoder has ready.
+    bool Drain() {
+        for (;;) {
+            const int received = avcodec_receive_packet(codec, packet);
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+            if (received < 0) return Fail(ErrnoOf(received));
+            const SpooledPacket header{packet->pts,  packet->dts,   packet->duration,
+                                       packet->size, packet->flags, packet->side_data_elems};
+            Spool(&header, sizeof header);
+            Spool(packet->data, static_cast<std::size_t>(packet->size));
+            // The encoder's padding at the end rides on the last packet as side data; the containers record it.
+            for (int i = 0; i < packet->side_data_elems; ++i) {
+                const AVPacketSideData& side = packet->side_data[i];
+                const SpooledSideData sideHeader{side.type, static_cast<std::int32_t>(side.size)};
+                Spool(&sideHeader, sizeof sideHeader);
+                Spool(side.data, side.size);
+            }
+            av_packet_unref(packet);
+            if (spoolBuffer.size() >= kSpoolBuffer && !FlushSpool()) return false;
+        }
+    }
+
+    // Encodes @p count interleaved frames from @p samples; nullptr ends the encoding.
+    bool Encode(const std::int16_t* samples, int count) {
+        if (!samples) {
+            const int sent = avcodec_send_frame(codec, nullptr);
+            if (sent < 0 && sent != AVERROR_EOF) return Fail(ErrnoOf(sent));
+            return Drain();
+        }
+        // Each frame is set up anew: unreferencing the last one cleared it.
+        frame->nb_samples = count;
+        frame->pts = encoded;
+        encoded += count;
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        if (const int copied = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout); copied < 0)
+            return Fail(ErrnoOf(copied));
+        if (const int made = av_frame_get_buffer(frame, 0); made < 0) return Fail(ErrnoOf(made));
+        // The encoders take planar floats (AAC) or planar 16-bit samples (LAME): a plane per channel.
+        for (int c = 0; c < channels; ++c) {
+            for (int i = 0; i < count; ++i) {
+                const std::int16_t sample = samples[i * channels + c];
+                if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP)
+                    reinterpret_cast<float*>(frame->extended_data[c])[i] = static_cast<float>(sample) / 32768.0f;
+                else
+                    reinterpret_cast<std::int16_t*>(frame->extended_data[c])[i] = sample;
+            }
+        }
+        const int sent = avcodec_send_frame(codec, frame);
+        av_frame_unref(frame);
+        if (sent < 0) return Fail(ErrnoOf(sent));
+        return Drain();
+    }
+
+    // Encodes what waits, the last codec frame short where the encoder takes one, else filled out with silence.
+    bool EncodeRest() {
+        const auto perFrame = static_cast<std::size_t>(channels);
+        if (!waiting.empty()) {
+            auto count = static_cast<int>(waiting.size() / perFrame);
+            if (!(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
+                count = codec->frame_size;
+                waiting.resize(static_cast<std::size_t>(count) * perFrame, 0);
+            }
+            if (!Encode(waiting.data(), count)) return false;
+            waiting.clear();
+        }
+        return Encode(nullptr, 0) && FlushSpool();
+    }
+};
+
+namespace {
+
+TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* error) {
+    // FFmpeg's own notes go to standard error only for whoever looks into the program's behaviour.
+    av_log_set_level(std::getenv("TESSAVO_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
+    auto file = std::make_unique<TessavoChapteredFile>();
+    file->kind = kind;
+    file->channels = channels;
+    file->spool = spool;
+    const AVCodec* codec = avcodec_find_encoder(kind == TESSAVO_CHAPTERED_M4B ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
+    if (!codec || channels < 1 || channels > 2) {
+        *error = codec ? EINVAL : ENOSYS;
+        return nullptr;
+    }
+    AVCodecContext* context = file->codec = avcodec_alloc_context3(codec);
+    file->frame = av_frame_alloc();
+    file->packet = av_packet_alloc();
+    if (!context || !file->frame || !file->packet) {
+        *error = ENOMEM;
+        return nullptr;
+    }
+    context->sample_rate = rate;
+    av_channel_layout_default(&context->ch_layout, channels);
+    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    for (const AVSampleFormat* offered = codec->sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
+        if (*offered == AV_SAMPLE_FMT_S16P) context->sample_fmt = AV_SAMPLE_FMT_S16P;
+    context->bit_rate = channels * (rate < 16000 ? kLowRateBitRatePerChannel : kBitRatePerChannel);
+    context->time_base = {1, rate};
+    // MP4 keeps the decoder's set-up in its index, not in the stream.
+    if (kind == TESSAVO_CHAPTERED_M4B) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const int opened = avcodec_open2(context, codec, nullptr); opened < 0) {
+        *error = ErrnoOf(opened);
+        return nullptr;
+    }
+    return file.release();
+}
+
+int Write(TessavoChapteredFile* file, const std::int16_t* frames, std::size_t count) {
+    if (file->error) return file->error;
+    file->frames += static_cast<std::int64_t>(count);
+    const auto perFrame = static_cast<std::size_t>(file->channels);
+    const auto perCodecFrame = static_cast<std::size_t>(file->codec->frame_size) * perFrame;
+    file->waiting.insert(file->waiting.end(), frames, frames + count * perFrame);
+    std::size_t at = 0;
+    for (; file->waiting.size() - at >= perCodecFrame; at += perCodecFrame)
+        if (!file->Encode(file->waiting.data() + at, file->codec->frame_size)) return file->error;
+    file->waiting.erase(file->waiting.begin(), file->waiting.begin() + static_cast<std::ptrdiff_t>(at));
+    return 0;
+}
+
+// The container's writer, on @p out, and what it owns.
+struct Output {
+    AVFormatContext* context = nullptr;
+    AVIOContext* io = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    int descriptor;
+
+    explicit Output(int out) : descriptor(out) {}
+    ~Output() {
+        av_packet_free(&packet);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+        avformat_free_context(context);
+    }
+
+    bool Open(int kind) {
+        avformat_alloc_output_context2(&context, nullptr, kind == TESSAVO_CHAPTERED_M4B ? "ipod" : "mp3", nullptr);
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBuffer));
+        io = buffer ? avio_alloc_context(buffer, kOutputBuffer, 1, &descriptor, nullptr, WriteOut, SeekOut) : nullptr;
+        if (!io) av_free(buffer);
+        if (!context || !io || !packet) return false;
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        return true;
+    }
+
+    // Writes @p size bytes of @p data as a packet of @p stream.
+    int WritePicture(const AVStream* stream, const void* data, std::size_t size) {
+        int status = av_new_packet(packet, static_cast<int>(size));
+        if (status < 0) return status;
+        std::memcpy(packet->data, data, size);
+        packet->stream_index = stream->index;
+        packet->flags = AV_PKT_FLAG_KEY;
+        status = av_write_frame(context, packet);
+        av_packet_unref(packet);
+        return status;
+    }
+
+    // Reads the next packet from @p spool into packet: 1, or 0 at the end, or a negative error.
+    int ReadSpooled(int spool) {
+        SpooledPacket header;
+        if (!ReadAll(spool, &header, sizeof header)) return 0;
+        if (const int made = av_new_packet(packet, header.size); made < 0) return made;
+        if (!ReadAll(spool, packet->data, static_cast<std::size_t>(header.size))) return AVERROR(EIO);
+        for (int i = 0; i < header.sideData; ++i) {
+            SpooledSideData side;
+            if (!ReadAll(spool, &side, sizeof side)) return AVERROR(EIO);
+            std::uint8_t* data = av_packet_new_side_data(packet, static_cast<AVPacketSideDataType>(side.type),
+                                                         static_cast<std::size_t>(side.size));
+            if (!data || !ReadAll(spool, data, static_cast<std::size_t>(side.size))) return AVERROR(EIO);
+        }
+        packet->pts = header.pts;
+        packet->dts = header.dts;
+        packet->duration = header.duration;
+        packet->flags = header.flags;
+        return 1;
+    }
+};
+
+int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags, const TessavoChapter* chapters,
+           std::size_t count) {
+    if (!file->EncodeRest()) return file->error;
+    if (lseek(file->spool, 0, SEEK_SET) != 0) return LastErrno();
+    Output output(out);
+    if (!output.Open(file->kind)) return ENOMEM;
+    AVFormatContext* context = output.context;
+
+    AVStream* sound = avformat_new_stream(context, nullptr);
+    if (!sound) return ENOMEM;
+    avcodec_parameters_from_context(sound->codecpar, file->codec);
+    sound->time_base = file->codec->time_base;
+    AVStream* picture = nullptr;
+    const bool png = tags->cover_type && std::strcmp(tags->cover_type, "image/png") == 0;
+    const bool jpeg = tags->cover_type && std::strcmp(tags->cover_type, "image/jpeg") == 0;
+    const AVCodecID pictureCodec = png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
+    int width = 0, height = 0;
+    // A cover that is no picture after all is left out rather than written as one.
+    if (tags->cover && tags->cover_size > 0 && (png || jpeg) &&
+        MeasurePicture(pictureCodec, tags->cover, tags->cover_size, width, height)) {
+        picture = avformat_new_stream(context, nullptr);
+        if (!picture) return ENOMEM;
+        picture->disposition = AV_DISPOSITION_ATTACHED_PIC;
+        picture->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        picture->codecpar->codec_id = pictureCodec;
+        picture->codecpar->width = width;
+        picture->codecpar->height = height;
+        // What ID3v2 calls the picture: the front cover, as players look for it.
+        av_dict_set(&picture->metadata, "comment", "Cover (front)", 0);
+    }
+    SetTag(&context->metadata, "title", tags->title);
+    SetTag(&context->metadata, "artist", tags->artist);
+    SetTag(&context->metadata, "album_artist", tags->artist);
+    SetTag(&context->metadata, "album", tags->album && *tags->album ? tags->album : tags->title);
+    SetTag(&context->metadata, "track", tags->track);
+    SetTag(&context->metadata, "genre", tags->genre);
+
+    const AVRational frameTime{1, file->codec->sample_rate};
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        auto* grown =
+            chapter ? static_cast<AVChapter**>(av_realloc_array(context->chapters, i + 1, sizeof chapter)) : nullptr;
+        if (!grown) {
+            av_free(chapter);
+            return ENOMEM;
+        }
+        context->chapters = grown;
+        context->chapters[context->nb_chapters++] = chapter;
+        chapter->id = static_cast<std::int64_t>(i + 1);
+        chapter->time_base = frameTime;
+        chapter->start = std::min(chapters[i].start, file->frames);
+        chapter->end = i + 1 < count ? std::min(chapters[i + 1].start, file->frames) : file->frames;
+        SetTag(&chapter->metadata, "title", chapters[i].title);
+    }
+
+    int status = avformat_write_header(context, nullptr);
+    // The picture goes first: the MP3 writer holds the sound back until it has every picture.
+    if (status >= 0 && picture) status = output.WritePicture(picture, tags->cover, tags->cover_size);
+    while (status >= 0) {
+        const int read = output.ReadSpooled(file->spool);
+        if (read <= 0) {
+            status = read;
+            break;
+        }
+        output.packet->stream_index = sound->index;
+        av_packet_rescale_ts(output.packet, file->codec->time_base, sound->time_base);
+        status = av_write_frame(context, output.packet);
+        av_packet_unref(output.packet);
+    }
+    if (status >= 0) status = av_write_trailer(context);
+    avio_flush(output.io);
+    if (status >= 0 && output.io->error < 0) status = output.io->error;
+    return status < 0 ? ErrnoOf(status) : 0;
+}
+
+void Close(TessavoChapteredFile* file) { delete file; }
+
+}  // namespace
+
+extern "C" const TessavoChapteredFunctions* tessavo_chaptered_file_functions(void) {
+    static const TessavoChapteredFunctions functions{Start, Write, Finish, Close};
+    return &functions;
+}

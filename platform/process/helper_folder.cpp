@@ -1,0 +1,15 @@
+#include "platform/process/helper_folder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace process {
+
+std::filesystem::path HelperFolder() {
+    if (const char* chosen = std::getenv("TESSAVO_WORKER_DIR"); chosen && *chosen) return chosen;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / ".." / "libexec" / "tessavo").lexically_normal();
+}
+
+}  // namespace process

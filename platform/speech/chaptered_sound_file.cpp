@@ -1,0 +1,88 @@
+#include "platform/speech/chaptered_sound_file.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/encoding/chaptered_file_module.h"
+#include "platform/process/helper_folder.h"
+#include "platform/process/log.h"
+#include "platform/synthesis/protocol.h"
+
+namespace speech {
+
+namespace {
+
+constexpr const char* kModule = "chaptered-sound-file.so";
+
+const TessavoChapteredFunctions* Load() {
+    const std::filesystem::path module = process::HelperFolder() / kModule;
+    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        logging::Note("no MP3 or M4B files: %s", dlerror());
+        return nullptr;
+    }
+    using Functions = const TessavoChapteredFunctions* (*)();
+    const auto functions = reinterpret_cast<Functions>(dlsym(library, "tessavo_chaptered_file_functions"));
+    if (!functions) logging::Note("%s has no tessavo_chaptered_file_functions", module.c_str());
+    // Loaded for the program's life: FFmpeg's libraries are not made to be unloaded.
+    return functions ? functions() : nullptr;
+}
+
+const TessavoChapteredFunctions* Module() {
+    static const TessavoChapteredFunctions* const module = Load();
+    return module;
+}
+
+}  // namespace
+
+ChapteredSoundFile::ChapteredSoundFile(TessavoChapteredFile* file, std::unique_ptr<FileUnderway> spool,
+                                       WaveFormat format)
+    : file_(file), spool_(std::move(spool)), format_(format) {}
+
+ChapteredSoundFile::~ChapteredSoundFile() { Module()->close(file_); }
+
+std::unique_ptr<ChapteredSoundFile> ChapteredSoundFile::Start(const std::filesystem::path& target, WaveFormat format,
+                                                              SoundFileKind kind, std::error_code& error) {
+    const TessavoChapteredFunctions* module = Module();
+    if (!module) {
+        error = {ENOSYS, std::system_category()};
+        return nullptr;
+    }
+    // The spool is never put in place: it goes when it is closed, as does an unfinished file.
+    auto spool = std::make_unique<FileUnderway>();
+    if (!spool->Open(target)) {
+        error = {errno ? errno : EIO, std::system_category()};
+        return nullptr;
+    }
+    int why = 0;
+    TessavoChapteredFile* file =
+        module->start(kind == SoundFileKind::M4b ? TESSAVO_CHAPTERED_M4B : TESSAVO_CHAPTERED_MP3, format.rate,
+                      format.channels, spool->Descriptor(), &why);
+    if (!file) {
+        error = {why, std::system_category()};
+        return nullptr;
+    }
+    return std::unique_ptr<ChapteredSoundFile>(new ChapteredSoundFile(file, std::move(spool), format));
+}
+
+bool ChapteredSoundFile::Write(const std::int16_t* frames, std::size_t count) {
+    return Module()->write(file_, frames, count) == 0;
+}
+
+bool ChapteredSoundFile::Finish(const FileUnderway& into, const SoundFileTags& tags,
+                                std::span<const ChapterMark> chapters, std::error_code& error) {
+    const TessavoChapteredTags fileTags{tags.title.c_str(), tags.artist.c_str(),   tags.album.c_str(),
+                                        tags.track.c_str(), tags.genre.c_str(),    tags.cover.data(),
+                                        tags.cover.size(),  tags.coverType.c_str()};
+    std::vector<TessavoChapter> marks;
+    for (const ChapterMark& chapter : chapters)
+        marks.push_back({chapter.sample * format_.rate / synthesis::kSampleRate, chapter.title.c_str()});
+    const int why = Module()->finish(file_, into.Descriptor(), &fileTags, marks.data(), marks.size());
+    if (why) error = {why, std::system_category()};
+    return why == 0;
+}
+
+}  // namespace speech

@@ -1,0 +1,148 @@
+// MP3 and M4B files with chapters, tags and a cover, judged as players and FFmpeg's own tools read them.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/speech/sound_file_writer.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/program_run.h"
+
+using namespace speech;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ChapteredSoundFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tessavo-chaptered-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        for (std::size_t i = 0; i < speech.size(); ++i)
+            speech[i] = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i) * 0.06));
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path folder;
+    std::vector<std::int16_t> speech = std::vector<std::int16_t>(3 * 22050);  // 3 s of a tone
+};
+
+// The frames of the same speech written as a WAV file in @p format.
+std::int64_t WavFrames(const fs::path& folder, const std::vector<std::int16_t>& speech, WaveFormat format) {
+    const fs::path file = folder / "reference.wav";
+    auto writer = SoundFileWriter::Create(file, format);
+    EXPECT_TRUE(writer && writer->Write(speech) && writer->Finish());
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    sf_close(sound);
+    fs::remove(file);
+    return info.frames;
+}
+
+// Each container holds its chapters (titles, and starts where they were marked, each ending where the next
+// begins and the last with the sound), the tags, the cover as an attached picture, and the speech: decoded,
+// as long as the WAV file of it, to the frame for MP3 (its LAME tag gives the encoder's delay and padding)
+// and within one AAC frame for M4B.
+TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
+    const ProgramRun picture = RunProgram({"convert", "-size", "40x30", "xc:blue", (folder / "cover.png").string()});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    std::ifstream in(folder / "cover.png", std::ios::binary);
+    SoundFileTags tags;
+    tags.title = "春天的故事";
+    tags.artist = "王小明";
+    tags.genre = "Audiobook";
+    tags.cover.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    tags.coverType = "image/png";
+    fs::remove(folder / "cover.png");
+
+    const struct {
+        SoundFileKind kind;
+        WaveFormat format;
+        const char* name;
+        std::int64_t tolerance;  // decoded frames beyond the WAV file's
+    } table[] = {
+        {SoundFileKind::Mp3, {22050, 16, 1}, "book.mp3", 0},
+        {SoundFileKind::M4b, {44100, 16, 2}, "book.m4b", 1024},
+        {SoundFileKind::M4b, {8000, 16, 1}, "low.m4b", 1024},
+    };
+    for (const auto& row : table) {
+        auto writer = SoundFileWriter::Create(folder / row.name, row.format, row.kind, nullptr, tags);
+        ASSERT_TRUE(writer) << row.name;
+        writer->MarkChapter({0, "第一章 开始"});
+        ASSERT_TRUE(writer->Write({speech.begin(), speech.begin() + 22050}));
+        writer->MarkChapter({22050, "第二章 公园"});
+        writer->MarkChapter({48510, "Chapter 3"});
+        ASSERT_TRUE(writer->Write({speech.begin() + 22050, speech.end()}));
+        ASSERT_TRUE(writer->Finish()) << row.name << ": " << writer->Error().message();
+
+        auto probe = ProbeMedia(folder / row.name);
+        EXPECT_EQ(probe["format.tags.title"], "春天的故事") << row.name;
+        EXPECT_EQ(probe["format.tags.artist"], "王小明") << row.name;
+        EXPECT_EQ(probe["format.tags.genre"], "Audiobook") << row.name;
+        const char* titles[] = {"第一章 开始", "第二章 公园", "Chapter 3"};
+        const double starts[] = {0, 1, 2.2}, ends[] = {1, 2.2, 3};
+        for (int i = 0; i < 3; ++i) {
+            const std::string chapter = "chapters.chapter." + std::to_string(i) + ".";
+            EXPECT_EQ(probe[chapter + "tags.title"], titles[i]) << row.name;
+            EXPECT_NEAR(NumberOf(probe, chapter + "start_time"), starts[i], 0.001) << row.name << i;
+            EXPECT_NEAR(NumberOf(probe, chapter + "end_time"), ends[i], 0.001) << row.name << i;
+        }
+        EXPECT_EQ(probe.count("chapters.chapter.3.start_time"), 0u) << row.name;
+        EXPECT_EQ(CoverCodec(probe), "png") << row.name;
+
+        const std::int64_t decoded = DecodedFrames(folder / row.name, row.format.channels);
+        const std::int64_t wav = WavFrames(folder, speech, row.format);
+        EXPECT_GE(decoded, wav) << row.name;
+        EXPECT_LE(decoded, wav + row.tolerance) << row.name;
+    }
+    EXPECT_EQ(Names().size(), std::size(table)) << "the spools are gone";
+}
+
+// A file without chapters or tags is a plain file of its kind; a cover that is no picture is left out.
+TEST_F(ChapteredSoundFileTest, WithoutChaptersOrAPictureTheFileIsPlain) {
+    SoundFileTags tags;
+    tags.cover = "not a picture at all";
+    tags.coverType = "image/jpeg";
+    auto writer = SoundFileWriter::Create(folder / "plain.m4b", {22050, 16, 1}, SoundFileKind::M4b, nullptr, tags);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Write(speech));
+    ASSERT_TRUE(writer->Finish());
+    auto probe = ProbeMedia(folder / "plain.m4b");
+    EXPECT_EQ(probe["format.nb_streams"], "1");
+    EXPECT_EQ(probe.count("chapters.chapter.0.start_time"), 0u);
+    EXPECT_NEAR(NumberOf(probe, "format.duration"), 3.0, 0.05);
+}
+
+// Speech that cannot be finished leaves neither the file nor its spool; an M4B file cannot go into a pipe,
+// whose reader could never be given the index written at its end.
+TEST_F(ChapteredSoundFileTest, NothingIsLeftWhenTheFileCannotBeWritten) {
+    auto writer = SoundFileWriter::Create(folder / "unfinished.mp3", {22050, 16, 1}, SoundFileKind::Mp3);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Write(speech));
+    writer->Failed("the engine stopped");
+    EXPECT_FALSE(writer->Finish());
+    writer.reset();
+    EXPECT_TRUE(Names().empty());
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::error_code error;
+    EXPECT_FALSE(SoundFileWriter::CreateOn(ends[1], {22050, 16, 1}, SoundFileKind::M4b, &error));
+    EXPECT_EQ(error, std::error_code(ESPIPE, std::system_category()));
+    close(ends[0]);
+    close(ends[1]);
+}
+
+}  // namespace

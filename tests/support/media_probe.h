@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+/**
+ * What ffprobe says of a media file's format, streams and chapters, as its
+ * flat output's keys and values: "format.tags.title" -> "春天的故事",
+ * "chapters.chapter.0.start_time" -> "1.000000". Empty when it cannot read
+ * the file.
+ */
+std::map<std::string, std::string> ProbeMedia(const std::filesystem::path& file);
+
+/** The value of @p key in @p facts as a number; NaN where it is missing. */
+double NumberOf(const std::map<std::string, std::string>& facts, const std::string& key);
+
+/** The codec of the picture attached to the file as its cover ("png", "mjpeg"); empty when it has none. */
+std::string CoverCodec(const std::map<std::string, std::string>& facts);
+
+/** The frames of @p channels FFmpeg decodes from @p file's sound; -1 when it cannot. */
+long long DecodedFrames(const std::filesystem::path& file, int channels);
