@@ -14,11 +14,17 @@ namespace {
 // How the messages name @p file.
 std::string Named(const std::filesystem::path& file) { return file == "-" ? "standard output" : file.string(); }
 
+// Whether one file of @p plan holds chapter marks: MP3 and M4B files do, not a stream.
+bool HoldsChapterMarks(const OutputPlan& plan) {
+    return plan.kind == speech::SoundFileKind::M4b ||
+           (plan.kind == speech::SoundFileKind::Mp3 && !ToStandardOutput(plan));
+}
+
 }  // namespace
 
 ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
-                           const std::optional<std::filesystem::path>& subtitles)
-    : plan_(plan), chapters_(chapters) {
+                           const std::optional<std::filesystem::path>& subtitles, speech::SoundFileTags book)
+    : plan_(plan), chapters_(chapters), book_(std::move(book)), marks_(!chapters_.Splits() && HoldsChapterMarks(plan)) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
         throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
@@ -38,10 +44,17 @@ std::filesystem::path ChapterFiles::FileName(int chapter) const {
 
 void ChapterFiles::StartChapter() {
     writing_ = FileName(++chapter_);
+    speech::SoundFileTags tags = book_;
+    if (chapters_.Splits()) {
+        // A chapter's file: a track of the book, called as its chapter where the text names it.
+        tags.album = book_.title;
+        tags.track = std::to_string(chapter_);
+        if (!nextTitle_.empty()) tags.title = nextTitle_;
+    }
     std::error_code error;
     writer_ = ToStandardOutput(plan_)
-                  ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error)
-                  : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error);
+                  ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error, tags)
+                  : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error, tags);
     if (!writer_) {
         failure_ = "cannot write " + Named(writing_) + ": " + error.message();
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
@@ -57,8 +70,8 @@ void ChapterFiles::FinishChapter() {
     writer_.reset();
 }
 
-void ChapterFiles::BeginText(std::u16string text, std::vector<std::int32_t> chapterStarts) {
-    cuts_.assign(chapterStarts.begin(), chapterStarts.end());
+void ChapterFiles::BeginText(std::u16string text, std::vector<TextChapter> chapters) {
+    cuts_.assign(std::make_move_iterator(chapters.begin()), std::make_move_iterator(chapters.end()));
     if (subtitles_) subtitles_->EndText();
     text_ = std::move(text);
     if (subtitles_) subtitles_->BeginText(text_);
@@ -71,7 +84,8 @@ void ChapterFiles::BeginText(std::u16string text, std::vector<std::int32_t> chap
 bool ChapterFiles::CutsAt(const speech::TextMark& word) {
     if (chapters_.textChapters) {
         bool begins = false;
-        while (!cuts_.empty() && cuts_.front() <= word.position.At()) {
+        while (!cuts_.empty() && cuts_.front().start <= word.position.At()) {
+            nextTitle_ = std::move(cuts_.front().title);
             cuts_.pop_front();
             begins = true;
         }
@@ -85,11 +99,35 @@ bool ChapterFiles::CutsAt(const speech::TextMark& word) {
     return BeginsSentence(text_, word.position.At()) || length >= *chapters_.samples * 3 / 2;
 }
 
+void ChapterFiles::MarkChapters(const speech::TextMark& word) {
+    bool begins = false;
+    std::string title;
+    while (!cuts_.empty() && cuts_.front().start <= word.position.At()) {
+        title = std::move(cuts_.front().title);
+        cuts_.pop_front();
+        begins = true;
+    }
+    if (begins) {
+        // The speech before the text's first chapter is a chapter of its own, called as the book is.
+        if (marked_ == 0 && chapterHasWords_) {
+            writer_->MarkChapter({0, book_.title.empty() ? plan_.file.stem().string() : book_.title});
+            ++marked_;
+        }
+        writer_->MarkChapter({marked_++ == 0 ? 0 : word.sample, std::move(title)});
+    }
+    chapterHasWords_ = true;
+}
+
 bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) {
     if (failure_) return false;
     for (const auto& word : words) {
         reached_ = std::max<std::int32_t>(reached_, word.End().At());
         if (subtitles_) subtitles_->Word(word.position.At(), word.sample + textStart_);
+        if (marks_) {
+            speech::TextMark inWhole = word;
+            inWhole.sample += textStart_;
+            MarkChapters(inWhole);
+        }
     }
     const std::int64_t first = taken_;
     taken_ = first + static_cast<std::int64_t>(samples.size());

@@ -11,6 +11,7 @@
 
 #include "cli/output_plan.h"
 #include "cli/subtitle_track.h"
+#include "platform/speech/sound_file_tags.h"
 #include "platform/speech/sound_file_writer.h"
 #include "platform/speech/speech_destination.h"
 
@@ -19,7 +20,12 @@
  * chapters, FILE-001.ext, FILE-002.ext, ...: of about a given length, each
  * cut where a sentence begins (or, where no sentence ends for half as long
  * again, where a word begins), or the text's own (a document's), each cut
- * where the first word of the next begins.
+ * where the first word of the next begins. One MP3 or M4B file holds the
+ * text's own chapters as chapter marks instead, each where its first word
+ * begins (the first at the start), under its title.
+ *
+ * The files are tagged as the book is; a chapter's file also with its
+ * number (track) and, where the text names it, its chapter's title.
  *
  * Each file is complete or not there at all (see SoundFileWriter): an
  * interruption leaves the chapters already finished and nothing of the one
@@ -46,24 +52,29 @@ struct ChapterPlan {
     bool textChapters = false;
 };
 
+/** One of the text's own chapters: where it begins in the text (UTF-16 units), and its title. */
+struct TextChapter {
+    std::int32_t start;
+    std::string title;
+};
+
 class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
-     * Starts the first file as @p plan says, for @p chapters, and the
-     * @p subtitles file when given (see SubtitleTrack), which follows all
-     * the chapters. Throws SayError(OutputUnwritable) when a file cannot be
-     * created.
+     * Starts the first file as @p plan says, for @p chapters, tagged with
+     * @p book, and the @p subtitles file when given (see SubtitleTrack),
+     * which follows all the chapters. Throws SayError(OutputUnwritable)
+     * when a file cannot be created.
      */
     ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
-                 const std::optional<std::filesystem::path>& subtitles = std::nullopt);
+                 const std::optional<std::filesystem::path>& subtitles = std::nullopt, speech::SoundFileTags book = {});
 
     /**
      * The speech that follows is of @p text, with word marks counted from
      * its start and samples from where this text's speech begins; the text's
-     * own chapters begin at @p chapterStarts in it, in order. Only between
-     * two texts' speech.
+     * own @p chapters begin in it in order. Only between two texts' speech.
      */
-    void BeginText(std::u16string text, std::vector<std::int32_t> chapterStarts = {});
+    void BeginText(std::u16string text, std::vector<TextChapter> chapters = {});
 
     bool Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) override;
     void Skipped() override { ++skipped_; }
@@ -88,12 +99,18 @@ private:
     void FinishChapter();
     /** Whether a chapter ends where @p word begins; told each word of a text in order. */
     bool CutsAt(const speech::TextMark& word);
+    /** Marks the text's chapters that begin at @p word (its sample counted in the whole speech) in the one file. */
+    void MarkChapters(const speech::TextMark& word);
 
     const OutputPlan plan_;
     std::u16string text_;
     std::int64_t textStart_ = 0;  // the samples taken before the text's speech
     const ChapterPlan chapters_;
-    std::deque<std::int32_t> cuts_;  // where the text's own chapters begin, of those not reached yet
+    const speech::SoundFileTags book_;
+    const bool marks_;              // the text's own chapters are marked in the one file
+    std::deque<TextChapter> cuts_;  // the text's own chapters, of those not reached yet
+    std::string nextTitle_;         // the title of the chapter that begins at the cut found last
+    int marked_ = 0;                // the chapter marks made
     bool chapterHasWords_ = false;
     std::unique_ptr<speech::SoundFileWriter> writer_;
     std::optional<SubtitleTrack> subtitles_;

@@ -25,6 +25,7 @@ std::string KindName(speech::SoundFileKind kind) {
     case speech::SoundFileKind::Vorbis: return ".ogg";
     case speech::SoundFileKind::Opus: return ".opus";
     case speech::SoundFileKind::Mp3: return ".mp3";
+    case speech::SoundFileKind::M4b: return ".m4b";
     }
     return "";
 }
@@ -38,6 +39,7 @@ std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension)
     if (lower == ".ogg" || lower == ".oga") return speech::SoundFileKind::Vorbis;
     if (lower == ".opus") return speech::SoundFileKind::Opus;
     if (lower == ".mp3") return speech::SoundFileKind::Mp3;
+    if (lower == ".m4b" || lower == ".m4a") return speech::SoundFileKind::M4b;
     return std::nullopt;
 }
 
@@ -58,14 +60,17 @@ OutputPlan PlanOutput(const SayOptions& options) {
         kind = KindOfExtension("." + *options.type);
         if (!kind)
             throw SayError(ExitStatus::BadUsage,
-                           "no kind of file is called \"" + *options.type + "\": use wav, flac, ogg, opus or mp3");
+                           "no kind of file is called \"" + *options.type + "\": use wav, flac, ogg, opus, mp3 or m4b");
     } else {
         kind = ToStandardOutput(plan) ? speech::SoundFileKind::Wav : KindOfExtension(plan.file.extension().string());
         if (!kind)
             throw SayError(ExitStatus::BadUsage, "cannot tell the kind of file from the name " + plan.file.string() +
-                                                     ": use .wav, .flac, .ogg, .opus or .mp3, or --type");
+                                                     ": use .wav, .flac, .ogg, .opus, .mp3 or .m4b, or --type");
     }
     plan.kind = *kind;
+    // MP4 keeps its index at the end and points back into the file: a pipe cannot take it.
+    if (plan.kind == speech::SoundFileKind::M4b && ToStandardOutput(plan))
+        throw SayError(ExitStatus::BadUsage, "an .m4b file cannot be written to standard output: name a file");
     plan.format = {*kind == speech::SoundFileKind::Opus ? 48000 : 22050, 16, 1};
     if (options.format) {
         const auto named = FormatNamed(*options.format);

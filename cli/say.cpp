@@ -103,13 +103,14 @@ public:
         return start_ + (end - start_) * static_cast<double>(reached) / static_cast<double>(parcel_->size());
     }
 
-    /** Where the text's own chapters begin in the parcel handed out last. */
-    std::vector<std::int32_t> ChapterStarts() const {
-        std::vector<std::int32_t> starts;
+    /** The text's own chapters that begin in the parcel handed out last. */
+    std::vector<TextChapter> Chapters() const {
+        std::vector<TextChapter> chapters;
         const std::int64_t end = offset_ + static_cast<std::int64_t>(parcel_ ? parcel_->size() : 0);
-        for (const std::int64_t start : source_.ChapterStarts())
-            if (start >= offset_ && start < end) starts.push_back(static_cast<std::int32_t>(start - offset_));
-        return starts;
+        for (const TextSource::Chapter& chapter : source_.Chapters())
+            if (chapter.start >= offset_ && chapter.start < end)
+                chapters.push_back({static_cast<std::int32_t>(chapter.start - offset_), chapter.title});
+        return chapters;
     }
 
     /** The error for speech of the parcel that could not be finished: what was not spoken, and why. */
@@ -151,7 +152,19 @@ void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, Progres
     progress.Close(1.0, heard());
 }
 
-void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::VoiceSettings& settings,
+// The tags of the files: the book's title (else the file's name), author and cover where its document has them.
+speech::SoundFileTags BookTags(const TextSource& source, const OutputPlan& plan) {
+    const documents::DocumentText& book = source.Book();
+    speech::SoundFileTags tags;
+    tags.title = book.title.empty() && !ToStandardOutput(plan) ? plan.file.stem().string() : book.title;
+    tags.artist = book.author;
+    tags.cover = book.cover.bytes;
+    tags.coverType = book.cover.type;
+    if (!source.Chapters().empty()) tags.genre = "Audiobook";
+    return tags;
+}
+
+void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels, const speech::VoiceSettings& settings,
                 ProgressLine& progress) {
     const OutputPlan plan = PlanOutput(options);
     ChapterPlan chapters;
@@ -159,12 +172,14 @@ void WriteFiles(const SayOptions& options, Parcels& parcels, const speech::Voice
     if (options.splitChapters) chapters = ChapterPlan::AtTextChapters();
     std::optional<std::filesystem::path> subtitles;
     if (options.subtitles) subtitles = *options.subtitles;
-    auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles);
+    // The first parcel is read before the files are started: a document's title and cover come with it.
+    auto parcel = parcels.Next();
+    auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles, BookTags(source, plan));
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
     // Each parcel's speech follows the last one's into the same files.
-    while (auto parcel = parcels.Next()) {
-        files->BeginText(*parcel, parcels.ChapterStarts());
+    for (; parcel; parcel = parcels.Next()) {
+        files->BeginText(*parcel, parcels.Chapters());
         auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
         speech->Speak(std::move(*parcel), settings);
         while (!speech->Done()) {
@@ -223,7 +238,7 @@ ExitStatus Say(const SayOptions& options) {
     if (options.transcription)
         PrintTranscription(parcels, settings, *options.transcription);
     else if (options.output)
-        WriteFiles(options, parcels, settings, progress);
+        WriteFiles(options, source, parcels, settings, progress);
     else
         SpeakAloud(parcels, settings, progress);
     return ExitStatus::Done;

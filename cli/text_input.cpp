@@ -122,15 +122,20 @@ void TextSource::DecodeDocument(InputFormat format) {
         document = std::move(*page);
     }
     if (language_.empty()) language_ = document.language;
+    if (book_.title.empty() && book_.author.empty()) {
+        book_.title = document.title;
+        book_.author = document.author;
+    }
+    if (book_.cover.type.empty()) book_.cover = std::move(document.cover);
     // Byte offsets in the document's UTF-8 become units of the whole text's UTF-16.
     std::int64_t units = unitsDecoded_;
     std::size_t counted = 0;
-    for (const std::size_t start : document.chapters) {
-        for (; counted < start && counted < document.text.size(); ++counted) {
+    for (documents::Chapter& chapter : document.chapters) {
+        for (; counted < chapter.start && counted < document.text.size(); ++counted) {
             const auto byte = static_cast<unsigned char>(document.text[counted]);
             if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
         }
-        chapterStarts_.push_back(units);
+        chapters_.push_back({units, std::move(chapter.title)});
     }
     decoder_ = std::make_unique<text::StreamDecoder>("UTF-8");
     Decode(document.text, true);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/documents/document_text.h"
 #include "platform/text/text_decoding.h"
 
 /**
@@ -68,12 +69,19 @@ public:
     /** The language the first document declares (a tag such as "zh-CN"); empty when none does. */
     const std::string& Language() const { return language_; }
 
+    /** A chapter of the documents: where it begins in the whole text (UTF-16 units over all parcels), its title. */
+    struct Chapter {
+        std::int64_t start;
+        std::string title;
+    };
     /**
-     * Where the documents' chapters begin in the whole text (UTF-16 units
-     * counted over all parcels), in order; known for a document once its
+     * The documents' chapters, in order; known for a document once its
      * first parcel is handed out. Plain text has none.
      */
-    const std::vector<std::int64_t>& ChapterStarts() const { return chapterStarts_; }
+    const std::vector<Chapter>& Chapters() const { return chapters_; }
+
+    /** What the first document with any says of itself (title, author; its text and chapters are left empty). */
+    const documents::DocumentText& Book() const { return book_; }
 
 private:
     /** Reads and decodes the next block of input; false when all of it is read. */
@@ -102,7 +110,8 @@ private:
     std::int64_t bytesRead_ = 0;
     std::int64_t unitsDecoded_ = 0;
     std::string language_;
-    std::vector<std::int64_t> chapterStarts_;
+    std::vector<Chapter> chapters_;
+    documents::DocumentText book_;
 };
 
 }  // namespace say

@@ -105,6 +105,65 @@ bool Protected(zip_t* archive) {
     return false;
 }
 
+struct ManifestItem {
+    std::string entry;  // its name in the archive
+    std::string mediaType;
+    std::string properties;
+};
+
+// The titles the book's table of contents gives its documents (by entry name), from the EPUB 3 navigation
+// document, else the EPUB 2 NCX. A document named by several entries takes the first.
+std::map<std::string, std::string> ContentsTitles(zip_t* archive, const std::map<std::string, ManifestItem>& manifest,
+                                                  const std::string& ncxId) {
+    std::map<std::string, std::string> titles;
+    const auto add = [&titles](const std::string& entry, const std::string& title) {
+        if (!title.empty()) titles.emplace(entry, title);
+    };
+    for (const auto& [id, item] : manifest) {
+        if (!HasWord(item.properties, "nav") || !HasEntry(archive, item.entry)) continue;
+        const Xml nav = ParseXml(Entry(archive, item.entry), item.entry);
+        const std::string folder = std::filesystem::path(item.entry).parent_path().generic_string();
+        for (xmlNode* list : Elements(nav.get(), "nav")) {
+            if (!HasWord(Attribute(list, "epub:type") + " " + Attribute(list, "type"), "toc")) continue;
+            std::vector<xmlNode*> links;
+            Collect(list->children, "a", links);
+            for (xmlNode* link : links) add(EntryName(folder, Attribute(link, "href")), OneLine(Content(link)));
+        }
+        return titles;
+    }
+    const auto ncx = manifest.find(ncxId);
+    if (ncx == manifest.end() || !HasEntry(archive, ncx->second.entry)) return titles;
+    const Xml contents = ParseXml(Entry(archive, ncx->second.entry), ncx->second.entry);
+    const std::string folder = std::filesystem::path(ncx->second.entry).parent_path().generic_string();
+    for (xmlNode* point : Elements(contents.get(), "navPoint")) {
+        std::vector<xmlNode*> labels, targets;
+        for (xmlNode* child = point->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrcmp(child->name, BAD_CAST "navLabel") == 0) labels.push_back(child);
+            if (xmlStrcmp(child->name, BAD_CAST "content") == 0) targets.push_back(child);
+        }
+        if (!labels.empty() && !targets.empty())
+            add(EntryName(folder, Attribute(targets.front(), "src")), OneLine(Content(labels.front())));
+    }
+    return titles;
+}
+
+// The book's cover picture: the EPUB 3 item marked cover-image, else the item an EPUB 2 <meta name="cover"> names.
+Picture Cover(zip_t* archive, xmlDoc* package, const std::map<std::string, ManifestItem>& manifest) {
+    const ManifestItem* cover = nullptr;
+    for (const auto& [id, item] : manifest)
+        if (HasWord(item.properties, "cover-image")) cover = &item;
+    if (!cover)
+        for (xmlNode* meta : Elements(package, "meta"))
+            if (Attribute(meta, "name") == "cover")
+                if (const auto found = manifest.find(Attribute(meta, "content")); found != manifest.end())
+                    cover = &found->second;
+    if (!cover || (cover->mediaType != "image/jpeg" && cover->mediaType != "image/png") ||
+        !HasEntry(archive, cover->entry))
+        return {};
+    return {Entry(archive, cover->entry), cover->mediaType};
+}
+
 }  // namespace
 
 bool LooksLikeEpub(std::string_view bytes) {
@@ -134,29 +193,45 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale) {
     const Xml package = ParseXml(Entry(archive.get(), packageName), packageName);
     const std::string folder = std::filesystem::path(packageName).parent_path().generic_string();
 
-    std::map<std::string, std::string> manifest;  // id -> entry name
+    std::map<std::string, ManifestItem> manifest;  // by id
     for (xmlNode* item : Elements(package.get(), "item"))
-        manifest[Attribute(item, "id")] = EntryName(folder, Attribute(item, "href"));
+        manifest[Attribute(item, "id")] = {EntryName(folder, Attribute(item, "href")), Attribute(item, "media-type"),
+                                           Attribute(item, "properties")};
+    const std::vector<xmlNode*> spines = Elements(package.get(), "spine");
     const std::vector<xmlNode*> spine = Elements(package.get(), "itemref");
-    if (spine.empty()) Unreadable("it has no spine");
+    if (spines.empty() || spine.empty()) Unreadable("it has no spine");
+    const std::map<std::string, std::string> titles =
+        ContentsTitles(archive.get(), manifest, Attribute(spines.front(), "toc"));
 
     DocumentText book;
-    if (const auto languages = Elements(package.get(), "language"); !languages.empty())
-        book.language = Content(languages.front());
+    const auto first = [&package](const char* element) {
+        const std::vector<xmlNode*> found = Elements(package.get(), element);
+        return found.empty() ? std::string() : OneLine(Content(found.front()));
+    };
+    book.language = first("language");
+    book.title = first("title");
+    book.author = first("creator");
+    book.cover = Cover(archive.get(), package.get(), manifest);
     for (xmlNode* itemref : spine) {
         if (Attribute(itemref, "linear") == "no") continue;
         const auto found = manifest.find(Attribute(itemref, "idref"));
         if (found == manifest.end()) Unreadable("its spine names an item it does not have");
-        const std::optional<DocumentText> document = HtmlText(Entry(archive.get(), found->second), "", locale);
+        const std::optional<DocumentText> document = HtmlText(Entry(archive.get(), found->second.entry), "", locale);
         if (!document || document->text.empty()) continue;
         if (book.language.empty()) book.language = document->language;
         if (!book.text.empty()) book.text += "\n\n";
         const std::size_t start = book.text.size();
-        book.chapters.push_back(start);
-        for (const std::size_t heading : document->chapters)
-            if (heading > 0) book.chapters.push_back(start + heading);
+        // The document's chapter is called as the table of contents calls it, else as its opening heading.
+        const auto listed = titles.find(found->second.entry);
+        Chapter opening{start, listed != titles.end() ? listed->second : ""};
+        if (opening.title.empty() && !document->chapters.empty() && document->chapters.front().start == 0)
+            opening.title = document->chapters.front().title;
+        book.chapters.push_back(opening);
+        for (const Chapter& heading : document->chapters)
+            if (heading.start > 0) book.chapters.push_back({start + heading.start, heading.title});
         book.text += document->text;
     }
+    NameUntitledChapters(book);
     return book;
 }
 

@@ -33,16 +33,6 @@ bool OneOf(const xmlChar* name, const std::array<const char*, N>& names) {
                        [name](const char* one) { return xmlStrcasecmp(name, BAD_CAST one) == 0; });
 }
 
-bool HasWord(const std::string& words, std::string_view word) {
-    for (std::size_t at = 0; (at = words.find(word, at)) != std::string::npos; at += word.size()) {
-        const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(words[at - 1]));
-        const bool ends =
-            at + word.size() == words.size() || std::isspace(static_cast<unsigned char>(words[at + word.size()]));
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
 // A footnote's marker in the text, or the link back from the note: read, they would interrupt the sentence.
 bool IsNoteLink(xmlNode* element) {
     const std::string role = Attribute(element, "role");
@@ -92,17 +82,28 @@ public:
                 if (space_ && lineBreak_ && text::JoinsAcrossLineBreak(LastCharacter(out_), CharacterAt(all, at)))
                     space_ = false;
                 Flush();
-                if (heading_) headings_[heading_ - 1].push_back(out_.size());
-                heading_ = 0;
+                if (heading_ && !headingStart_) {
+                    headingStart_ = out_.size();
+                    headings_[heading_ - 1].push_back({out_.size(), ""});
+                }
                 out_ += c;
             }
         }
     }
     /** 1: a line break; 2: a blank line. */
     void Break(int lines) { breaks_ = std::max(breaks_, lines); }
-    /** The next text written begins a heading of @p level (1 or 2): where it begins is noted. */
-    void MarkHeading(int level) { heading_ = level; }
-    const std::vector<std::size_t>& Headings(int level) const { return headings_[level - 1]; }
+    /** The text written next is a heading of @p level (1 or 2): where it begins is noted, and its words. */
+    void BeginHeading(int level) {
+        heading_ = level;
+        headingStart_.reset();
+    }
+    /** The heading's text has all been written (a heading without any is no chapter). */
+    void EndHeading() {
+        if (heading_ && headingStart_)
+            headings_[heading_ - 1].back().title = OneLine(std::string_view(out_).substr(*headingStart_));
+        heading_ = 0;
+    }
+    const std::vector<Chapter>& Headings(int level) const { return headings_[level - 1]; }
     void Space() { space_ = true; }
     std::string Take() { return std::move(out_); }
 
@@ -117,7 +118,8 @@ private:
     int breaks_ = 0;
     bool space_ = false, lineBreak_ = false;
     int heading_ = 0;
-    std::vector<std::size_t> headings_[2];
+    std::optional<std::size_t> headingStart_;
+    std::vector<Chapter> headings_[2];
 };
 
 void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
@@ -137,12 +139,40 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
             xmlStrcasecmp(node->name, BAD_CAST "td") == 0 || xmlStrcasecmp(node->name, BAD_CAST "th") == 0;
         if (block) out.Break(2);
         if (cell) out.Space();
-        if (xmlStrcasecmp(node->name, BAD_CAST "h1") == 0) out.MarkHeading(1);
-        if (xmlStrcasecmp(node->name, BAD_CAST "h2") == 0) out.MarkHeading(2);
+        const int heading = xmlStrcasecmp(node->name, BAD_CAST "h1") == 0   ? 1
+                            : xmlStrcasecmp(node->name, BAD_CAST "h2") == 0 ? 2
+                                                                            : 0;
+        if (heading) out.BeginHeading(heading);
         Walk(node->children, out, preformatted || xmlStrcasecmp(node->name, BAD_CAST "pre") == 0);
+        if (heading) out.EndHeading();
         if (block) out.Break(2);
         if (cell) out.Space();
     }
+}
+
+// The first element called @p name under @p node, in document order; nullptr when there is none.
+xmlNode* FirstElement(xmlNode* node, const char* name) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) return node;
+        if (xmlNode* found = FirstElement(node->children, name)) return found;
+    }
+    return nullptr;
+}
+
+// The document's title and author, from its head.
+void ReadHead(xmlNode* root, DocumentText& text) {
+    xmlNode* head = FirstElement(root, "head");
+    if (!head) return;
+    if (xmlNode* title = FirstElement(head->children, "title")) {
+        xmlChar* content = xmlNodeGetContent(title);
+        text.title = OneLine(content ? reinterpret_cast<const char*>(content) : "");
+        xmlFree(content);
+    }
+    for (xmlNode* meta = head->children; meta; meta = meta->next)
+        if (meta->type == XML_ELEMENT_NODE && xmlStrcasecmp(meta->name, BAD_CAST "meta") == 0 &&
+            Attribute(meta, "name") == "author" && text.author.empty())
+            text.author = OneLine(Attribute(meta, "content"));
 }
 
 // Whether the document says what it is encoded in: a byte-order mark, or a charset near its start.
@@ -177,9 +207,12 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     if (!root) return std::nullopt;
     TextWriter out;
     Walk(root, out, false);
-    std::vector<std::size_t> chapters = out.Headings(out.Headings(1).empty() ? 2 : 1);
-    DocumentText text{out.Take(), Attribute(root, "lang"), std::move(chapters)};
+    DocumentText text;
+    text.chapters = out.Headings(out.Headings(1).empty() ? 2 : 1);
+    text.text = out.Take();
+    text.language = Attribute(root, "lang");
     if (text.language.empty()) text.language = Attribute(root, "xml:lang");  // XHTML's, a plain name to this parser
+    ReadHead(root, text);
     return text;
 }
 

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/documents/document_text.h"
 
 /**
  * What a reader sees of an HTML or XHTML document, as text to speak: the
@@ -12,15 +13,11 @@
  * paragraph, heading, list item and table row apart from the next by a
  * blank line, which ends its sentence even without a full stop. Parsed by
  * libxml2's HTML parser, which takes real-world markup as browsers do.
+ * Its chapters begin at its <h1> headings (at its <h2> where it has none),
+ * each called by its heading; its title is its <title>, its author the
+ * <meta name="author"> of its head.
  */
 namespace documents {
-
-struct DocumentText {
-    std::string text;     /**< UTF-8 */
-    std::string language; /**< the document's language tag (lang or xml:lang of <html>); empty where it has none */
-    /** Where its chapters begin in text, in bytes, in order: at each <h1> heading (at each <h2> where it has none). */
-    std::vector<std::size_t> chapters;
-};
 
 /** Whether @p bytes look like an HTML document from their start: a doctype or an <html> tag. */
 bool LooksLikeHtml(std::string_view bytes);

@@ -306,12 +306,12 @@ protected:
     void Speak(ChapterFiles& files, int first = 0, int count = 100, const std::vector<int>& chapterWords = {}) {
         constexpr int kWord = 4410;  // 0.2 s
         const std::size_t begin = WordAt(first);
-        std::vector<std::int32_t> chapterStarts;
+        std::vector<say::TextChapter> chapters;
         for (const int word : chapterWords)
             if (word >= first && word < first + count)
-                chapterStarts.push_back(static_cast<std::int32_t>(WordAt(word) - begin));
+                chapters.push_back({static_cast<std::int32_t>(WordAt(word) - begin), "Word " + std::to_string(word)});
         files.BeginText(text.substr(begin, first + count < 100 ? WordAt(first + count) - begin : std::u16string::npos),
-                        chapterStarts);
+                        chapters);
         std::vector<speech::TextMark> words;
         for (int i = 0; i < count; ++i) {
             const auto position = static_cast<std::int32_t>(WordAt(first + i) - begin);

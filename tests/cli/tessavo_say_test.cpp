@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/media_probe.h"
 #include "tests/support/program_run.h"
 #include "tests/support/worker_folder.h"
 
@@ -397,6 +398,53 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAFilePerChapter) {
     EXPECT_NEAR(startOf("The Voyage"), begins[0], 0.011);
     EXPECT_NEAR(startOf("Chapter One"), begins[1], 0.011);
     EXPECT_NEAR(startOf("Chapter Two"), begins[2], 0.011);
+}
+
+// An EPUB book made by pandoc becomes one M4B or MP3 file: a chapter per part of the book, called as the
+// book calls it and beginning where its heading is heard (its subtitle's start), the last ending with the
+// sound; the book's title, author and cover. A plain text is called by the file's name, without chapters.
+TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
+    Write("book.md",
+          "---\ntitle: 春天的故事\nauthor: 王小明\nlang: zh-CN\n---\n\n"
+          "# 第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n"
+          "# 第二章 公园\n\n我们去公园散步，看见了很多花。\n");
+    ASSERT_EQ(RunProgram({"convert", "-size", "50x70", "xc:green", File("cover.jpg")}).status, 0);
+    const ProgramRun pandoc =
+        RunProgram({"pandoc", File("book.md"), "--epub-cover-image=" + File("cover.jpg"), "-o", File("book.epub")});
+    ASSERT_EQ(pandoc.status, 0) << pandoc.err;
+    for (const std::string name : {"book.m4b", "book.mp3"}) {
+        const Outcome run = Say({File("book.epub"), "-o", File(name), "--subtitles", File(name + ".srt")});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        auto facts = ProbeMedia(folder / name);
+        EXPECT_EQ(facts["format.tags.title"], "春天的故事") << name;
+        EXPECT_EQ(facts["format.tags.artist"], "王小明") << name;
+        EXPECT_EQ(CoverCodec(facts), "mjpeg") << name;
+        const std::vector<Cue> cues = ReadCues(folder / (name + ".srt"));
+        const auto startOf = [&cues](const std::string& text) {
+            for (const Cue& cue : cues)
+                if (cue.text == text) return cue.start;
+            return -1.0;
+        };
+        const char* titles[] = {"春天的故事", "第一章 开始", "第二章 公园"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string chapter = "chapters.chapter." + std::to_string(i) + ".";
+            EXPECT_EQ(facts[chapter + "tags.title"], titles[i]) << name;
+            const double start = NumberOf(facts, chapter + "start_time");
+            EXPECT_NEAR(start, i == 0 ? 0 : startOf(titles[i]), 0.011) << name << " " << titles[i];
+            if (i > 0) EXPECT_EQ(NumberOf(facts, "chapters.chapter." + std::to_string(i - 1) + ".end_time"), start);
+        }
+        EXPECT_EQ(facts.count("chapters.chapter.3.start_time"), 0u) << name;
+        // The sound ends with the last chapter, give or take the encoder's last frame.
+        EXPECT_NEAR(NumberOf(facts, "chapters.chapter.2.end_time"),
+                    static_cast<double>(DecodedFrames(folder / name, 1)) / 22050, 0.05)
+            << name;
+    }
+
+    ASSERT_EQ(Say({File("story.txt"), "-o", File("story.m4b")}).status, 0);
+    auto plain = ProbeMedia(folder / "story.m4b");
+    EXPECT_EQ(plain["format.tags.title"], "story");
+    EXPECT_EQ(plain.count("chapters.chapter.0.start_time"), 0u);
+    EXPECT_EQ(plain["format.nb_streams"], "1");
 }
 
 // On a terminal a progress line is rewritten in place; through a pipe (above) there is none.

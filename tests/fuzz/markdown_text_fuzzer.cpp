@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         documents::MarkdownText(std::string_view(reinterpret_cast<const char*>(data), size), "zh_CN.UTF-8");
     const std::string& text = document.text;
     Check(text.find("\n\n\n") == std::string::npos);
-    for (const std::size_t chapter : document.chapters) Check(chapter < text.size());
+    for (const documents::Chapter& chapter : document.chapters) Check(chapter.start < text.size());
     return 0;
 }

@@ -59,13 +59,23 @@ std::vector<std::pair<std::string, std::string>> HandMadeBook() {
     const std::string package =
         "<?xml version='1.0'?><package xmlns='http://www.idpf.org/2007/opf' version='2.0'>"
         "<metadata xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title>B</dc:title><dc:language>en-GB</dc:language>"
+        "<dc:creator>First Author</dc:creator><dc:creator>Second Author</dc:creator><meta name='cover' content='p'/>"
         "</metadata><manifest><item id='a' href='text/one.xhtml' media-type='application/xhtml+xml'/>"
         "<item id='b' href='text/two%20parts.xhtml' media-type='application/xhtml+xml'/>"
-        "<item id='c' href='text/notes.xhtml' media-type='application/xhtml+xml'/></manifest>"
-        "<spine><itemref idref='b'/><itemref idref='c' linear='no'/><itemref idref='a'/></spine></package>";
+        "<item id='c' href='text/notes.xhtml' media-type='application/xhtml+xml'/>"
+        "<item id='p' href='cover.jpg' media-type='image/jpeg'/>"
+        "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/></manifest>"
+        "<spine toc='n'><itemref idref='b'/><itemref idref='c' linear='no'/><itemref idref='a'/></spine></package>";
+    // The NCX names the second part only; the first is called by its heading.
+    const std::string ncx =
+        "<?xml version='1.0'?><ncx xmlns='http://www.daisy.org/z3986/2005/ncx/' version='2005-1'><navMap>"
+        "<navPoint id='n1'><navLabel><text>The Second\n Part</text></navLabel><content src='text/one.xhtml#top'/>"
+        "</navPoint></navMap></ncx>";
     return {{"mimetype", "application/epub+zip"},
             {"META-INF/container.xml", kContainer},
             {"OEBPS/content.opf", package},
+            {"OEBPS/toc.ncx", ncx},
+            {"OEBPS/cover.jpg", "\xFF\xD8\xFF\xE0 a picture"},
             {"OEBPS/text/one.xhtml", Page("<h1>Two</h1><p>The end.</p>")},
             {"OEBPS/text/two parts.xhtml", Page("<h1>One</h1><p>It begins.</p>")},
             {"OEBPS/text/notes.xhtml", Page("<p>A note.</p>")}};
@@ -74,14 +84,18 @@ std::vector<std::pair<std::string, std::string>> HandMadeBook() {
 TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
     const fs::path folder = fs::temp_directory_path() / ("pandoc-book-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    const ProgramRun picture = RunProgram({"convert", "-size", "60x80", "xc:red", (folder / "cover.png").string()});
+    ASSERT_EQ(picture.status, 0) << picture.err;
     std::ofstream(folder / "book.md") << "---\ntitle: 春天的故事\nauthor: 王小明\nlang: zh-CN\n---\n\n"
                                          "# 第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话[^1]。\n\n"
                                          "# 第二章 公园\n\n我们去公园散步，看见了很多花。\n\n"
                                          "[^1]: 这是注释。\n";
     const ProgramRun pandoc =
-        RunProgram({"pandoc", (folder / "book.md").string(), "-o", (folder / "book.epub").string()});
+        RunProgram({"pandoc", (folder / "book.md").string(), "--epub-cover-image=" + (folder / "cover.png").string(),
+                    "-o", (folder / "book.epub").string()});
     ASSERT_EQ(pandoc.status, 0) << pandoc.err;
     const std::string bytes = ReadFile(folder / "book.epub");
+    const std::string cover = ReadFile(folder / "cover.png");
     fs::remove_all(folder);
     EXPECT_TRUE(LooksLikeEpub(bytes));
     const documents::DocumentText book = EpubText(bytes, "C.UTF-8");
@@ -90,17 +104,41 @@ TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
         "春天的故事\n\n王小明\n\n第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n这是注释。\n\n"
         "第二章 公园\n\n我们去公园散步，看见了很多花。");
     EXPECT_EQ(book.language, "zh-CN");
-    // A chapter begins with each part of the book: the title page and the two chapters.
+    EXPECT_EQ(book.title, "春天的故事");
+    EXPECT_EQ(book.author, "王小明");
+    EXPECT_EQ(book.cover.type, "image/png");
+    EXPECT_EQ(book.cover.bytes, cover);
+    // A chapter begins with each part of the book (the cover, without text, is none): the title page, called by
+    // its heading, and the two chapters, as the navigation document calls them.
     ASSERT_EQ(book.chapters.size(), 3u);
-    EXPECT_EQ(book.chapters[0], 0u);
-    EXPECT_EQ(book.text.substr(book.chapters[1]).rfind("第一章 开始", 0), 0u);
-    EXPECT_EQ(book.text.substr(book.chapters[2]).rfind("第二章 公园", 0), 0u);
+    EXPECT_EQ(book.chapters[0].start, 0u);
+    EXPECT_EQ(book.chapters[0].title, "春天的故事");
+    EXPECT_EQ(book.text.substr(book.chapters[1].start).rfind("第一章 开始", 0), 0u);
+    EXPECT_EQ(book.chapters[1].title, "第一章 开始");
+    EXPECT_EQ(book.text.substr(book.chapters[2].start).rfind("第二章 公园", 0), 0u);
+    EXPECT_EQ(book.chapters[2].title, "第二章 公园");
 }
 
 TEST(EpubTextTest, TheSpineDecidesTheOrderAndWhatIsRead) {
     const documents::DocumentText book = EpubText(Zip(HandMadeBook()), "C.UTF-8");
     EXPECT_EQ(book.text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
     EXPECT_EQ(book.language, "en-GB");
+    ASSERT_EQ(book.chapters.size(), 2u);
+    EXPECT_EQ(book.chapters[0].title, "One");
+    EXPECT_EQ(book.chapters[1].title, "The Second Part");
+    EXPECT_EQ(book.title, "B");
+    EXPECT_EQ(book.author, "First Author");
+    EXPECT_EQ(book.cover.type, "image/jpeg");
+    EXPECT_EQ(book.cover.bytes, "\xFF\xD8\xFF\xE0 a picture");
+}
+
+TEST(EpubTextTest, AChapterWithoutAnyTitleIsCalledByItsFirstLine) {
+    auto book = HandMadeBook();
+    book[6].second =
+        Page("<p>Once upon a time, in a land far away, beyond the seven mountains, there lived a king.</p>");
+    const documents::DocumentText text = EpubText(Zip(book), "C.UTF-8");
+    ASSERT_EQ(text.chapters.size(), 2u);
+    EXPECT_EQ(text.chapters[0].title, "Once upon a time, in a land far away, be…");
 }
 
 TEST(EpubTextTest, ABookThatCannotBeReadSaysWhy) {
@@ -119,7 +157,7 @@ TEST(EpubTextTest, ABookThatCannotBeReadSaysWhy) {
     withoutContainer.erase(withoutContainer.begin() + 1);
     auto withoutAPart = HandMadeBook();
     withoutAPart.pop_back();
-    withoutAPart.erase(withoutAPart.begin() + 3);
+    withoutAPart.erase(withoutAPart.begin() + 5);
     auto adobe = HandMadeBook();
     adobe.push_back({"META-INF/rights.xml", "<rights/>"});
 

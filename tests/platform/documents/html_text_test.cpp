@@ -50,23 +50,41 @@ TEST(HtmlTextTest, WhatAReaderSeesInReadingOrder) {
     for (const auto& row : table) EXPECT_EQ(TextOf(row.html), row.text) << row.what;
 }
 
-// Chapters begin at the top-level headings: <h1>, or <h2> in a document without <h1>.
-TEST(HtmlTextTest, ChaptersBeginAtTheTopLevelHeadings) {
+// Chapters begin at the top-level headings: <h1>, or <h2> in a document without <h1>; each is called by its heading.
+TEST(HtmlTextTest, ChaptersBeginAtTheTopLevelHeadingsUnderTheirTitles) {
     const struct {
         const char* html;
-        std::vector<std::string> chapters;  // how the text goes on from each chapter's start
+        std::vector<std::string> chapters;  // each chapter's title, which is also how the text goes on from its start
     } table[] = {
         {"<h1>One</h1><p>a.</p><h2>Part</h2><p>b.</p><h1>Two</h1><p>c.</p>", {"One", "Two"}},
         {"<p>Before.</p><h2>One</h2><p>a.</p><h2>Two</h2>", {"One", "Two"}},
+        {"<h1>\n  第一章 <em>开始</em>\n<a role='doc-noteref' href='#n'>1</a></h1><p>a.</p>", {"第一章 开始"}},
+        {"<h1></h1><h1> </h1><p>Empty headings begin no chapter.</p>", {}},
         {"<p>No headings.</p>", {}},
     };
     for (const auto& row : table) {
         const auto document = HtmlText(row.html, "", "C");
         ASSERT_TRUE(document);
         ASSERT_EQ(document->chapters.size(), row.chapters.size()) << row.html;
-        for (std::size_t i = 0; i < row.chapters.size(); ++i)
-            EXPECT_EQ(document->text.substr(document->chapters[i], row.chapters[i].size()), row.chapters[i]);
+        for (std::size_t i = 0; i < row.chapters.size(); ++i) {
+            EXPECT_EQ(document->chapters[i].title, row.chapters[i]) << row.html;
+            EXPECT_EQ(document->text.substr(document->chapters[i].start, row.chapters[i].size()), row.chapters[i]);
+        }
     }
+}
+
+TEST(HtmlTextTest, TheTitleAndAuthorAreTheHeadsOwn) {
+    const auto page = HtmlText(
+        "<html><head><title>\n 春天的\n故事 </title><meta name='author' content='王小明'>"
+        "</head><body><svg><title>Not this</title></svg><p>Text.</p></body></html>",
+        "", "C");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title, "春天的 故事");
+    EXPECT_EQ(page->author, "王小明");
+    const auto bare = HtmlText("<p>Text.</p>", "", "C");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->title, "");
+    EXPECT_EQ(bare->author, "");
 }
 
 TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {

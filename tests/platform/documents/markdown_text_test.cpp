@@ -27,10 +27,12 @@ TEST(MarkdownTextTest, WhatAReaderSeesOfTheRenderedDocument) {
 }
 
 TEST(MarkdownTextTest, ChaptersBeginAtTheTopLevelHeadings) {
-    const auto document = MarkdownText("# One\n\na.\n\n## Part\n\nb.\n\n# Two\n\nc.", "C");
+    const auto document = MarkdownText("# One\n\na.\n\n## Part\n\nb.\n\n# Two *parts*\n\nc.", "C");
     ASSERT_EQ(document.chapters.size(), 2u);
-    EXPECT_EQ(document.text.substr(document.chapters[0], 3), "One");
-    EXPECT_EQ(document.text.substr(document.chapters[1], 3), "Two");
+    EXPECT_EQ(document.text.substr(document.chapters[0].start, 3), "One");
+    EXPECT_EQ(document.chapters[0].title, "One");
+    EXPECT_EQ(document.text.substr(document.chapters[1].start, 3), "Two");
+    EXPECT_EQ(document.chapters[1].title, "Two parts");
 }
 
 }  // namespace

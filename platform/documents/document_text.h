@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/** A document as text to speak, with what an audiobook takes from it: its chapters, title, author and cover. */
+namespace documents {
+
+/** Where a chapter begins in the document's text, in bytes, and what it is called. */
+struct Chapter {
+    std::size_t start = 0;
+    std::string title; /**< UTF-8, on one line */
+};
+
+/** A picture as its file holds it. */
+struct Picture {
+    std::string bytes;
+    std::string type; /**< its media type: "image/jpeg" or "image/png"; empty when there is none */
+};
+
+struct DocumentText {
+    std::string text;     /**< UTF-8 */
+    std::string language; /**< the document's language tag; empty where it has none */
+    /** Its chapters, in order; each has a title (see NameUntitledChapters). */
+    std::vector<Chapter> chapters;
+    std::string title;  /**< the document's own title; empty where it has none */
+    std::string author; /**< its author (the first, where it names several); empty where it has none */
+    Picture cover;      /**< its cover picture, where it has one */
+};
+
+/** Gives each chapter of @p document without a title the start of its first line: "第一章 开始" rather than nothing. */
+void NameUntitledChapters(DocumentText& document);
+
+/** @p text on one line: its runs of blanks and line breaks as one space, none at either end. */
+std::string OneLine(std::string_view text);
+
+}  // namespace documents
