@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /** A document as text to speak, with what an audiobook takes from it: its chapters, title, author and cover. */
@@ -27,6 +29,12 @@ struct DocumentText {
     std::string title;  /**< the document's own title; empty where it has none */
     std::string author; /**< its author (the first, where it names several); empty where it has none */
     Picture cover;      /**< its cover picture, where it has one */
+};
+
+/** Why a document cannot be read, in a few words: "not a zip archive", "protected by DRM", ... */
+class UnreadableDocument : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 /** Gives each chapter of @p document without a title the start of its first line: "第一章 开始" rather than nothing. */

@@ -2,7 +2,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <zip.h>
 
 #include <cctype>
 #include <cstring>
@@ -13,67 +12,16 @@
 #include <vector>
 
 #include "platform/documents/xml_nodes.h"
+#include "platform/documents/zip_archive.h"
 
 namespace documents {
 
 namespace {
 
-// The most a document of a book may hold once unpacked: far beyond any real one, short of a zip bomb.
-constexpr zip_uint64_t kLargestEntry = zip_uint64_t{256} << 20;
+[[noreturn]] void Unreadable(const std::string& why) { throw UnreadableDocument(why); }
 
 // The font obfuscations of the IDPF and of Adobe: they hide fonts, not the text.
 constexpr const char* kFontObfuscations[] = {"http://www.idpf.org/2008/embedding", "http://ns.adobe.com/pdf/enc#RC"};
-
-using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
-using Xml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-[[noreturn]] void Unreadable(const std::string& why) { throw UnreadableDocument(why); }
-
-bool HasEntry(zip_t* archive, const std::string& name) { return zip_name_locate(archive, name.c_str(), 0) >= 0; }
-
-// The unpacked bytes of entry @p name; throws when it is missing, too large or cannot be unpacked.
-std::string Entry(zip_t* archive, const std::string& name) {
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat(archive, name.c_str(), 0, &status) != 0) Unreadable("it lacks " + name);
-    if (!(status.valid & ZIP_STAT_SIZE) || status.size > kLargestEntry) Unreadable(name + " is too large");
-    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive, name.c_str(), 0), zip_fclose);
-    if (!file) Unreadable("cannot unpack " + name);
-    std::string bytes(status.size, '\0');
-    if (zip_fread(file.get(), bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size()))
-        Unreadable("cannot unpack " + name);
-    return bytes;
-}
-
-Xml ParseXml(const std::string& bytes, const std::string& name) {
-    Xml document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_RECOVER),
-                 xmlFreeDoc);
-    if (!document || !xmlDocGetRootElement(document.get())) Unreadable(name + " is not XML");
-    return document;
-}
-
-// The elements called @p local (whatever their namespace) under @p node, in document order.
-void Collect(xmlNode* node, const char* local, std::vector<xmlNode*>& found) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcmp(node->name, BAD_CAST local) == 0) found.push_back(node);
-        Collect(node->children, local, found);
-    }
-}
-
-std::vector<xmlNode*> Elements(xmlDoc* document, const char* local) {
-    std::vector<xmlNode*> found;
-    Collect(xmlDocGetRootElement(document), local, found);
-    return found;
-}
-
-std::string Content(xmlNode* node) {
-    xmlChar* value = xmlNodeGetContent(node);
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
 
 // A href as a name in the archive: relative to @p folder, its %-escapes decoded, without a fragment.
 std::string EntryName(const std::string& folder, std::string href) {
@@ -92,10 +40,10 @@ std::string EntryName(const std::string& folder, std::string href) {
 }
 
 // Whether the book's documents are encrypted: anything but its fonts, by anything but their obfuscation.
-bool Protected(zip_t* archive) {
-    if (HasEntry(archive, "META-INF/rights.xml")) return true;
-    if (!HasEntry(archive, "META-INF/encryption.xml")) return false;
-    const Xml encryption = ParseXml(Entry(archive, "META-INF/encryption.xml"), "META-INF/encryption.xml");
+bool Protected(const ZipArchive& archive) {
+    if (archive.Has("META-INF/rights.xml")) return true;
+    if (!archive.Has("META-INF/encryption.xml")) return false;
+    const Xml encryption = ParseXml(archive.Entry("META-INF/encryption.xml"), "META-INF/encryption.xml");
     for (xmlNode* method : Elements(encryption.get(), "EncryptionMethod")) {
         const std::string algorithm = Attribute(method, "Algorithm");
         bool font = false;
@@ -113,15 +61,16 @@ struct ManifestItem {
 
 // The titles the book's table of contents gives its documents (by entry name), from the EPUB 3 navigation
 // document, else the EPUB 2 NCX. A document named by several entries takes the first.
-std::map<std::string, std::string> ContentsTitles(zip_t* archive, const std::map<std::string, ManifestItem>& manifest,
+std::map<std::string, std::string> ContentsTitles(const ZipArchive& archive,
+                                                  const std::map<std::string, ManifestItem>& manifest,
                                                   const std::string& ncxId) {
     std::map<std::string, std::string> titles;
     const auto add = [&titles](const std::string& entry, const std::string& title) {
         if (!title.empty()) titles.emplace(entry, title);
     };
     for (const auto& [id, item] : manifest) {
-        if (!HasWord(item.properties, "nav") || !HasEntry(archive, item.entry)) continue;
-        const Xml nav = ParseXml(Entry(archive, item.entry), item.entry);
+        if (!HasWord(item.properties, "nav") || !archive.Has(item.entry)) continue;
+        const Xml nav = ParseXml(archive.Entry(item.entry), item.entry);
         const std::string folder = std::filesystem::path(item.entry).parent_path().generic_string();
         for (xmlNode* list : Elements(nav.get(), "nav")) {
             if (!HasWord(Attribute(list, "epub:type") + " " + Attribute(list, "type"), "toc")) continue;
@@ -132,8 +81,8 @@ std::map<std::string, std::string> ContentsTitles(zip_t* archive, const std::map
         return titles;
     }
     const auto ncx = manifest.find(ncxId);
-    if (ncx == manifest.end() || !HasEntry(archive, ncx->second.entry)) return titles;
-    const Xml contents = ParseXml(Entry(archive, ncx->second.entry), ncx->second.entry);
+    if (ncx == manifest.end() || !archive.Has(ncx->second.entry)) return titles;
+    const Xml contents = ParseXml(archive.Entry(ncx->second.entry), ncx->second.entry);
     const std::string folder = std::filesystem::path(ncx->second.entry).parent_path().generic_string();
     for (xmlNode* point : Elements(contents.get(), "navPoint")) {
         std::vector<xmlNode*> labels, targets;
@@ -149,7 +98,7 @@ std::map<std::string, std::string> ContentsTitles(zip_t* archive, const std::map
 }
 
 // The book's cover picture: the EPUB 3 item marked cover-image, else the item an EPUB 2 <meta name="cover"> names.
-Picture Cover(zip_t* archive, xmlDoc* package, const std::map<std::string, ManifestItem>& manifest) {
+Picture Cover(const ZipArchive& archive, xmlDoc* package, const std::map<std::string, ManifestItem>& manifest) {
     const ManifestItem* cover = nullptr;
     for (const auto& [id, item] : manifest)
         if (HasWord(item.properties, "cover-image")) cover = &item;
@@ -158,39 +107,25 @@ Picture Cover(zip_t* archive, xmlDoc* package, const std::map<std::string, Manif
             if (Attribute(meta, "name") == "cover")
                 if (const auto found = manifest.find(Attribute(meta, "content")); found != manifest.end())
                     cover = &found->second;
-    if (!cover || (cover->mediaType != "image/jpeg" && cover->mediaType != "image/png") ||
-        !HasEntry(archive, cover->entry))
+    if (!cover || (cover->mediaType != "image/jpeg" && cover->mediaType != "image/png") || !archive.Has(cover->entry))
         return {};
-    return {Entry(archive, cover->entry), cover->mediaType};
+    return {archive.Entry(cover->entry), cover->mediaType};
 }
 
 }  // namespace
 
-bool LooksLikeEpub(std::string_view bytes) {
-    // The local header of the first entry (30 bytes), its name "mimetype", then its stored content.
-    return bytes.size() >= 58 && bytes.starts_with("PK\x03\x04") && bytes.substr(30, 8) == "mimetype" &&
-           bytes.substr(38, 20) == "application/epub+zip";
-}
+bool LooksLikeEpub(std::string_view bytes) { return StartsAsZipOfType(bytes, "application/epub+zip"); }
 
 DocumentText EpubText(std::string_view bytes, std::string_view locale) {
     xmlInitParser();
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    Archive archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr, zip_discard);
-    if (!archive) {
-        if (source) zip_source_free(source);
-        zip_error_fini(&error);
-        Unreadable("not a zip archive");
-    }
-    zip_error_fini(&error);
-    if (Protected(archive.get())) Unreadable("it is protected by DRM");
+    const ZipArchive archive(bytes);
+    if (Protected(archive)) Unreadable("it is protected by DRM");
 
-    const Xml container = ParseXml(Entry(archive.get(), "META-INF/container.xml"), "META-INF/container.xml");
+    const Xml container = ParseXml(archive.Entry("META-INF/container.xml"), "META-INF/container.xml");
     const std::vector<xmlNode*> rootfiles = Elements(container.get(), "rootfile");
     if (rootfiles.empty() || Attribute(rootfiles.front(), "full-path").empty()) Unreadable("it names no package");
     const std::string packageName = Attribute(rootfiles.front(), "full-path");
-    const Xml package = ParseXml(Entry(archive.get(), packageName), packageName);
+    const Xml package = ParseXml(archive.Entry(packageName), packageName);
     const std::string folder = std::filesystem::path(packageName).parent_path().generic_string();
 
     std::map<std::string, ManifestItem> manifest;  // by id
@@ -201,7 +136,7 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale) {
     const std::vector<xmlNode*> spine = Elements(package.get(), "itemref");
     if (spines.empty() || spine.empty()) Unreadable("it has no spine");
     const std::map<std::string, std::string> titles =
-        ContentsTitles(archive.get(), manifest, Attribute(spines.front(), "toc"));
+        ContentsTitles(archive, manifest, Attribute(spines.front(), "toc"));
 
     DocumentText book;
     const auto first = [&package](const char* element) {
@@ -211,12 +146,12 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale) {
     book.language = first("language");
     book.title = first("title");
     book.author = first("creator");
-    book.cover = Cover(archive.get(), package.get(), manifest);
+    book.cover = Cover(archive, package.get(), manifest);
     for (xmlNode* itemref : spine) {
         if (Attribute(itemref, "linear") == "no") continue;
         const auto found = manifest.find(Attribute(itemref, "idref"));
         if (found == manifest.end()) Unreadable("its spine names an item it does not have");
-        const std::optional<DocumentText> document = HtmlText(Entry(archive.get(), found->second.entry), "", locale);
+        const std::optional<DocumentText> document = HtmlText(archive.Entry(found->second.entry), "", locale);
         if (!document || document->text.empty()) continue;
         if (book.language.empty()) book.language = document->language;
         if (!book.text.empty()) book.text += "\n\n";

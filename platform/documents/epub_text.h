@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,12 +14,6 @@
  * with each document, and at each chapter heading inside one.
  */
 namespace documents {
-
-/** Why a book cannot be read, in a few words: "not a zip archive", "protected by DRM", ... */
-class UnreadableDocument : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /** Whether @p bytes start as an EPUB: a zip archive whose first entry is its mimetype, application/epub+zip. */
 bool LooksLikeEpub(std::string_view bytes);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/documents/text_writer.h"
 #include "platform/documents/xml_nodes.h"
-#include "platform/text/characters.h"
 #include "platform/text/text_decoding.h"
 
 namespace documents {
@@ -45,82 +45,6 @@ bool IsNoteLink(xmlNode* element) {
 bool IsHidden(xmlNode* element) {
     return xmlHasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
 }
-
-// The character whose UTF-8 bytes begin at @p at; 0 for bytes that are no character.
-char32_t CharacterAt(std::string_view text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) return lead;
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0) return 0;
-    char32_t c = lead & (0x3F >> (length - 1));
-    for (int i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
-    return c;
-}
-
-// The last character of UTF-8 @p text.
-char32_t LastCharacter(std::string_view text) {
-    std::size_t at = text.size();
-    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
-    return at > 0 ? CharacterAt(text, at - 1) : 0;
-}
-
-// The text as it is written out: blanks collapse into one space, blocks are kept apart by a blank line. As in
-// browsers, a line break between two Chinese or Japanese characters is no space at all.
-class TextWriter {
-public:
-    void Text(const char* text, bool preformatted) {
-        const std::string_view all(text);
-        for (std::size_t at = 0; at < all.size(); ++at) {
-            const char c = all[at];
-            if (preformatted && c == '\n') {
-                Break(1);
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-                space_ = true;
-                lineBreak_ = lineBreak_ || c == '\n' || c == '\r';
-            } else {
-                if (space_ && lineBreak_ && text::JoinsAcrossLineBreak(LastCharacter(out_), CharacterAt(all, at)))
-                    space_ = false;
-                Flush();
-                if (heading_ && !headingStart_) {
-                    headingStart_ = out_.size();
-                    headings_[heading_ - 1].push_back({out_.size(), ""});
-                }
-                out_ += c;
-            }
-        }
-    }
-    /** 1: a line break; 2: a blank line. */
-    void Break(int lines) { breaks_ = std::max(breaks_, lines); }
-    /** The text written next is a heading of @p level (1 or 2): where it begins is noted, and its words. */
-    void BeginHeading(int level) {
-        heading_ = level;
-        headingStart_.reset();
-    }
-    /** The heading's text has all been written (a heading without any is no chapter). */
-    void EndHeading() {
-        if (heading_ && headingStart_)
-            headings_[heading_ - 1].back().title = OneLine(std::string_view(out_).substr(*headingStart_));
-        heading_ = 0;
-    }
-    const std::vector<Chapter>& Headings(int level) const { return headings_[level - 1]; }
-    void Space() { space_ = true; }
-    std::string Take() { return std::move(out_); }
-
-private:
-    void Flush() {
-        if (!out_.empty()) out_ += breaks_ == 2 ? "\n\n" : breaks_ == 1 ? "\n" : space_ ? " " : "";
-        breaks_ = 0;
-        space_ = lineBreak_ = false;
-    }
-
-    std::string out_;
-    int breaks_ = 0;
-    bool space_ = false, lineBreak_ = false;
-    int heading_ = 0;
-    std::optional<std::size_t> headingStart_;
-    std::vector<Chapter> headings_[2];
-};
 
 void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
     for (; node; node = node->next) {
@@ -208,7 +132,7 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     TextWriter out;
     Walk(root, out, false);
     DocumentText text;
-    text.chapters = out.Headings(out.Headings(1).empty() ? 2 : 1);
+    text.chapters = out.Chapters();
     text.text = out.Take();
     text.language = Attribute(root, "lang");
     if (text.language.empty()) text.language = Attribute(root, "xml:lang");  // XHTML's, a plain name to this parser

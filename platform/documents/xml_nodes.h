@@ -2,12 +2,29 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
+
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /** What the document readers take from libxml2's trees, as strings of their own. */
 namespace documents {
+
+using Xml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+/** The XML document @p bytes, read without the network; throws UnreadableDocument ("@p name is not XML"). */
+Xml ParseXml(std::string_view bytes, const std::string& name);
+
+/** The elements called @p local (whatever their namespace) under and after @p node, in document order. */
+void Collect(xmlNode* node, const char* local, std::vector<xmlNode*>& found);
+
+/** The elements called @p local (whatever their namespace) in @p document, in document order. */
+std::vector<xmlNode*> Elements(xmlDoc* document, const char* local);
+
+/** The text inside @p node, all of it. */
+std::string Content(xmlNode* node);
 
 /** The value of @p node's attribute @p name; empty where it has none. */
 inline std::string Attribute(xmlNode* node, const char* name) {

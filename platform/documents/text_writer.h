@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/documents/document_text.h"
+
+/**
+ * A document's text as the readers write it out, in reading order: runs of
+ * blanks collapse into one space, blocks (paragraphs, headings, list items)
+ * are kept apart by a blank line, which ends their sentence. As in browsers,
+ * a line break between two Chinese or Japanese characters is no space at all.
+ */
+namespace documents {
+
+class TextWriter {
+public:
+    /** Writes @p text (UTF-8); in @p preformatted text its line breaks are kept. */
+    void Text(std::string_view text, bool preformatted = false);
+    /** What follows begins on a new line (1) or after a blank line (2). */
+    void Break(int lines);
+    /** What follows is apart from what went before by a space, at least. */
+    void Space() { space_ = true; }
+
+    /** The text written next is a heading of @p level (1 or 2): where it begins is noted, and its words. */
+    void BeginHeading(int level);
+    /** The heading's text has all been written (a heading without any is no chapter). */
+    void EndHeading();
+    /** The chapters of the text: its headings of level 1, else of level 2. */
+    std::vector<Chapter> Chapters() const { return headings_[headings_[0].empty() ? 1 : 0]; }
+
+    /** The text written, handed over. */
+    std::string Take() { return std::move(out_); }
+
+private:
+    void Flush();
+
+    std::string out_;
+    int breaks_ = 0;
+    bool space_ = false, lineBreak_ = false;
+    int heading_ = 0;
+    std::optional<std::size_t> headingStart_;
+    std::vector<Chapter> headings_[2];
+};
+
+}  // namespace documents
