@@ -42,6 +42,8 @@ void TextWriter::Text(std::string_view all, bool preformatted) {
             if (space_ && lineBreak_ && text::JoinsAcrossLineBreak(LastCharacter(out_), CharacterAt(all, at)))
                 space_ = false;
             Flush();
+            if (chapter_) headings_[0].push_back({out_.size(), std::move(*chapter_)});
+            chapter_.reset();
             if (heading_ && !headingStart_) {
                 headingStart_ = out_.size();
                 headings_[heading_ - 1].push_back({out_.size(), ""});
@@ -57,6 +59,8 @@ void TextWriter::BeginHeading(int level) {
     heading_ = level;
     headingStart_.reset();
 }
+
+void TextWriter::BeginChapter(std::string title) { chapter_ = std::move(title); }
 
 void TextWriter::EndHeading() {
     if (heading_ && headingStart_)

@@ -28,6 +28,9 @@ public:
     void BeginHeading(int level);
     /** The heading's text has all been written (a heading without any is no chapter). */
     void EndHeading();
+    /** The text written next begins a chapter called @p title (empty: see NameUntitledChapters), as a heading of level
+     * 1 would. */
+    void BeginChapter(std::string title);
     /** The chapters of the text: its headings of level 1, else of level 2. */
     std::vector<Chapter> Chapters() const { return headings_[headings_[0].empty() ? 1 : 0]; }
 
@@ -42,6 +45,7 @@ private:
     bool space_ = false, lineBreak_ = false;
     int heading_ = 0;
     std::optional<std::size_t> headingStart_;
+    std::optional<std::string> chapter_;  // the title of a chapter that begins with the next text
     std::vector<Chapter> headings_[2];
 };
 

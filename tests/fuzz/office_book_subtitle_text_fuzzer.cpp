@@ -1,0 +1,36 @@
+// Fuzzes the readers of office documents (Word's, LibreOffice's), FictionBook books and subtitle files: any
+// bytes, taken as each of them, must be read or refused with a reason (UnreadableDocument), never crash.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/documents/fb2_text.h"
+#include "platform/documents/office_text.h"
+#include "platform/documents/subtitle_text.h"
+
+namespace {
+
+template <typename Reader>
+void ReadOrRefuse(Reader read, std::string_view bytes) {
+    try {
+        const documents::DocumentText text = read(bytes);
+        for (const documents::Chapter& chapter : text.chapters)
+            if (chapter.start >= text.text.size()) __builtin_trap();  // a chapter begins inside its text
+    } catch (const documents::UnreadableDocument& why) {
+        if (!*why.what()) __builtin_trap();  // a refusal says why
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    documents::LooksLikeDocx(bytes);
+    documents::LooksLikeOdt(bytes);
+    documents::LooksLikeFb2(bytes);
+    documents::LooksLikeSubtitles(bytes);
+    ReadOrRefuse(documents::DocxText, bytes);
+    ReadOrRefuse(documents::OdtText, bytes);
+    ReadOrRefuse(documents::Fb2Text, bytes);
+    ReadOrRefuse(documents::SubtitleText, bytes);
+    return 0;
+}
