@@ -107,9 +107,10 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
                         "the times run on through them."),
          QStringLiteral("file")},
         {QStringLiteral("from"),
-         QStringLiteral("What the inputs are: text, html (HTML and XHTML), epub (EPUB books) or markdown, documents "
+         QStringLiteral("What the inputs are: text, html (HTML and XHTML), epub (EPUB books), markdown, odt "
+                        "(OpenDocument text), docx (Word), fb2 (FictionBook) or subtitles (SubRip, WebVTT), documents "
                         "spoken as a reader sees them. Default: each input's own, by its name (.html, .htm, .xhtml, "
-                        ".epub, .md, .markdown) or its first bytes."),
+                        ".epub, .md, .markdown, .odt, .docx, .fb2, .srt, .vtt) or its first bytes."),
          QStringLiteral("format")},
         {QStringLiteral("text-only"),
          QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "
@@ -180,17 +181,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             BadUsage(QStringLiteral("--subtitles writes a .srt, .vtt or .lrc file"));
     }
     if (parser.isSet(QStringLiteral("from"))) {
-        const std::string from = LowerCase(Local(parser.value(QStringLiteral("from"))));
-        if (from == "text")
-            options.from = InputFormat::Text;
-        else if (from == "html")
-            options.from = InputFormat::Html;
-        else if (from == "epub")
-            options.from = InputFormat::Epub;
-        else if (from == "markdown")
-            options.from = InputFormat::Markdown;
-        else
-            BadUsage(QStringLiteral("--from takes text, html, epub or markdown"));
+        const auto from = InputFormatNamed(Local(parser.value(QStringLiteral("from"))));
+        if (!from) BadUsage(QStringLiteral("--from takes %1").arg(QString::fromStdString(InputFormatNames())));
+        options.from = *from;
     }
     options.textOnly = parser.isSet(QStringLiteral("text-only"));
     if (options.textOnly &&

@@ -11,9 +11,6 @@
 
 #include "cli/lower_case.h"
 #include "cli/say_error.h"
-#include "platform/documents/epub_text.h"
-#include "platform/documents/html_text.h"
-#include "platform/documents/markdown_text.h"
 #include "platform/automation/utf.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
@@ -91,36 +88,8 @@ void TextSource::CloseInput() {
     sample_.clear();
 }
 
-InputFormat TextSource::FormatOfInput() const {
-    if (format_ != InputFormat::Found) return format_;
-    const std::string extension = LowerCase(std::filesystem::path(names_[nextName_ - 1]).extension().string());
-    if (extension == ".epub" || documents::LooksLikeEpub(sample_)) return InputFormat::Epub;
-    if (extension == ".md" || extension == ".markdown") return InputFormat::Markdown;
-    if (extension == ".html" || extension == ".htm" || extension == ".xhtml" || documents::LooksLikeHtml(sample_))
-        return InputFormat::Html;
-    return InputFormat::Text;
-}
-
 void TextSource::DecodeDocument(InputFormat format) {
-    documents::DocumentText document;
-    if (format == InputFormat::Epub) {
-        try {
-            document = documents::EpubText(sample_, locale_);
-        } catch (const documents::UnreadableDocument& why) {
-            Unreadable("cannot read " + name_ + ": " + why.what());
-        }
-    } else if (format == InputFormat::Markdown) {
-        const std::string encoding = encoding_ ? *encoding_ : text::EncodingFound(sample_, locale_);
-        const std::optional<text::DecodedText> decoded = text::DecodeAs(sample_, encoding);
-        if (decoded && decoded->invalidAt)
-            Unreadable(name_ + ": not valid " + encoding + " at byte " + std::to_string(*decoded->invalidAt) +
-                       (encoding_ ? "" : "; name its encoding with --encoding"));
-        document = documents::MarkdownText(automation::Utf16ToUtf8(decoded ? decoded->text : u""), locale_);
-    } else {
-        auto page = documents::HtmlText(sample_, encoding_.value_or(""), locale_);
-        if (!page) Unreadable("cannot read " + name_ + ": it holds no HTML document");
-        document = std::move(*page);
-    }
+    documents::DocumentText document = ReadDocument(format, sample_, encoding_, locale_, name_);
     if (language_.empty()) language_ = document.language;
     if (book_.title.empty() && book_.author.empty()) {
         book_.title = document.title;
@@ -167,7 +136,8 @@ bool TextSource::ReadMore() {
         sample_ += block;
         if (document_ == InputFormat::Text && sample_.size() < kSampleBytes && !last) return true;
         // A document is read whole before it is taken apart.
-        if (document_ == InputFormat::Text) document_ = FormatOfInput();
+        if (document_ == InputFormat::Text)
+            document_ = format_ != InputFormat::Found ? format_ : FormatOfInput(names_[nextName_ - 1], sample_);
         if (document_ != InputFormat::Text) {
             if (!last) return true;
             DecodeDocument(document_);

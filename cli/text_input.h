@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/document_input.h"
 #include "platform/documents/document_text.h"
 #include "platform/text/text_decoding.h"
 
@@ -20,22 +21,11 @@
  * and the offset of the first such byte: nothing is dropped. Inputs are
  * joined by line breaks.
  *
- * A document, an HTML or XHTML page (named .html, .htm or .xhtml, or
- * starting as one), an EPUB book (named .epub, or starting as one) or a
- * Markdown document (named .md or .markdown, in any encoding a text may
- * have), is read whole and spoken as a reader sees it (platform/documents/);
- * InputFormat::Text reads it as plain text.
+ * A document (any InputFormat but Text: see document_input.h) is read
+ * whole and spoken as a reader sees it; InputFormat::Text reads it as
+ * plain text.
  */
 namespace say {
-
-/** What the inputs are. */
-enum class InputFormat {
-    Found,    /**< each input's own, by its name's extension or its first bytes */
-    Text,     /**< plain text */
-    Html,     /**< HTML or XHTML documents */
-    Epub,     /**< EPUB books */
-    Markdown, /**< Markdown (CommonMark) documents */
-};
 
 class TextSource {
 public:
@@ -89,8 +79,6 @@ private:
     void OpenNext();
     void CloseInput();
     void Decode(std::string_view bytes, bool last);
-    /** What the input being read is, of which sample_ holds the start. */
-    InputFormat FormatOfInput() const;
     void DecodeDocument(InputFormat format);
 
     const std::vector<std::string> names_;

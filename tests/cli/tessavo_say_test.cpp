@@ -447,6 +447,38 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
     EXPECT_EQ(plain["format.nb_streams"], "1");
 }
 
+// Office documents, FictionBooks and subtitles are found by their names, or by their content under any name,
+// or as --from says, and spoken as a reader sees them; a broken one ends with status 3 and one line.
+TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
+    Write("doc.md", "---\ntitle: T\n---\n\n# 第一章\n\n今天是2024年3月5日[^1]。\n\n[^1]: 注释。\n");
+    for (const char* kind : {"docx", "odt"})
+        ASSERT_EQ(RunProgram({"pandoc", File("doc.md"), "-o", File(std::string("doc.") + kind)}).status, 0);
+    Write("book.fb2",
+          "<?xml version='1.0' encoding='utf-8'?><FictionBook xmlns='http://www.gribuser.ru/xml/fictionbook/2.0'>"
+          "<description><title-info><book-title>T</book-title></title-info></description><body><section><title>"
+          "<p>第一章</p></title><p>今天是2024年3月5日<a type='note'>[1]</a>。</p></section></body></FictionBook>");
+    Write("cues.srt",
+          "1\n00:00:01,000 --> 00:00:02,000\n<i>第一章</i>\n\n2\n00:00:02,000 --> 00:00:03,000\n"
+          "今天是2024年3月5日。\n");
+    for (const char* name : {"doc.docx", "doc.odt", "book.fb2", "cues.srt"}) {
+        std::filesystem::copy_file(folder / name, folder / "unnamed", fs::copy_options::overwrite_existing);
+        for (const std::string& input : {File(name), File("unnamed")}) {
+            const Outcome run = Say({"--text-only", input});
+            ASSERT_EQ(run.status, 0) << input << ": " << run.err;
+            EXPECT_NE(run.out.find("第一章"), std::string::npos) << name << ": " << run.out;
+            EXPECT_NE(run.out.find("今天是2024年3月5日。"), std::string::npos) << name << ": " << run.out;
+            for (const char* unseen : {"注释", "[1]", "<", "00:00"})
+                EXPECT_EQ(run.out.find(unseen), std::string::npos) << name << " reads " << unseen;
+        }
+    }
+    Write("broken.docx", "PK\x03\x04 word/document.xml but no archive after all");
+    const Outcome broken = Say({"--text-only", File("broken.docx")});
+    EXPECT_EQ(broken.status, 3);
+    EXPECT_EQ(broken.err, "tessavo-say: cannot read " + File("broken.docx") + ": not a zip archive\n");
+    const Outcome asText = Say({"--text-only", "--from", "text", File("cues.srt")});
+    EXPECT_NE(asText.out.find("00:00:01,000 --> 00:00:02,000"), std::string::npos) << "read as it is written";
+}
+
 // On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
     std::string book;
@@ -507,7 +539,9 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "-o", "-", "--type", "aiff"}, 2, "no kind of file is called \"aiff\""},
         {{File("story.txt"), "-o", "-", "--split-minutes", "1"}, 2, "--split-minutes writes files"},
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
-        {{File("story.txt"), "--from", "pdf"}, 2, "--from takes text, html, epub or markdown"},
+        {{File("story.txt"), "--from", "rtf"},
+         2,
+         "--from takes text, html, epub, markdown, odt, docx, fb2 or subtitles"},
         {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--split-chapters", "--split-minutes", "1"},
          2,
