@@ -1,38 +1,20 @@
 #include "platform/speech/chaptered_sound_file.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/encoding/chaptered_file_module.h"
 #include "platform/process/helper_folder.h"
-#include "platform/process/log.h"
 #include "platform/synthesis/protocol.h"
 
 namespace speech {
 
 namespace {
 
-constexpr const char* kModule = "chaptered-sound-file.so";
-
-const TessavoChapteredFunctions* Load() {
-    const std::filesystem::path module = process::HelperFolder() / kModule;
-    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        logging::Note("no MP3 or M4B files: %s", dlerror());
-        return nullptr;
-    }
-    using Functions = const TessavoChapteredFunctions* (*)();
-    const auto functions = reinterpret_cast<Functions>(dlsym(library, "tessavo_chaptered_file_functions"));
-    if (!functions) logging::Note("%s has no tessavo_chaptered_file_functions", module.c_str());
-    // Loaded for the program's life: FFmpeg's libraries are not made to be unloaded.
-    return functions ? functions() : nullptr;
-}
-
 const TessavoChapteredFunctions* Module() {
-    static const TessavoChapteredFunctions* const module = Load();
+    static const TessavoChapteredFunctions* const module =
+        process::ModuleValue<TessavoChapteredFunctions>("chaptered-sound-file.so", "tessavo_chaptered_file_functions");
     return module;
 }
 
