@@ -1,10 +1,12 @@
-// Fuzzes the readers of office documents (Word's, LibreOffice's), FictionBook books and subtitle files: any
-// bytes, taken as each of them, must be read or refused with a reason (UnreadableDocument), never crash.
+// Fuzzes the readers of office documents (Word's, LibreOffice's), FictionBook books, subtitle files and PDF
+// documents: any bytes, taken as each of them, must be read or refused with a reason (UnreadableDocument),
+// never crash.
 #include <cstdint>
 #include <string_view>
 
 #include "platform/documents/fb2_text.h"
 #include "platform/documents/office_text.h"
+#include "platform/documents/pdf_text.h"
 #include "platform/documents/subtitle_text.h"
 
 namespace {
@@ -28,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     documents::LooksLikeOdt(bytes);
     documents::LooksLikeFb2(bytes);
     documents::LooksLikeSubtitles(bytes);
+    documents::LooksLikePdf(bytes);
     ReadOrRefuse(documents::DocxText, bytes);
     ReadOrRefuse(documents::OdtText, bytes);
     ReadOrRefuse(documents::Fb2Text, bytes);
     ReadOrRefuse(documents::SubtitleText, bytes);
+    ReadOrRefuse(documents::PdfText, bytes);
     return 0;
 }
