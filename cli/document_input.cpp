@@ -11,6 +11,7 @@
 #include "platform/documents/html_text.h"
 #include "platform/documents/markdown_text.h"
 #include "platform/documents/office_text.h"
+#include "platform/documents/pdf_text.h"
 #include "platform/documents/subtitle_text.h"
 #include "platform/text/text_decoding.h"
 
@@ -26,10 +27,15 @@ struct FormatName {
 
 const std::vector<FormatName>& Formats() {
     static const std::vector<FormatName> formats = {
-        {InputFormat::Text, "text", {}},        {InputFormat::Html, "html", {".html", ".htm", ".xhtml"}},
-        {InputFormat::Epub, "epub", {".epub"}}, {InputFormat::Markdown, "markdown", {".md", ".markdown"}},
-        {InputFormat::Odt, "odt", {".odt"}},    {InputFormat::Docx, "docx", {".docx"}},
-        {InputFormat::Fb2, "fb2", {".fb2"}},    {InputFormat::Subtitles, "subtitles", {".srt", ".vtt"}},
+        {InputFormat::Text, "text", {}},                            // plain text
+        {InputFormat::Html, "html", {".html", ".htm", ".xhtml"}},   // web pages
+        {InputFormat::Epub, "epub", {".epub"}},                     // books
+        {InputFormat::Markdown, "markdown", {".md", ".markdown"}},  // CommonMark
+        {InputFormat::Odt, "odt", {".odt"}},                        // LibreOffice's
+        {InputFormat::Docx, "docx", {".docx"}},                     // Word's
+        {InputFormat::Fb2, "fb2", {".fb2"}},                        // FictionBook
+        {InputFormat::Subtitles, "subtitles", {".srt", ".vtt"}},    // SubRip, WebVTT
+        {InputFormat::Pdf, "pdf", {".pdf"}},                        // PDF
     };
     return formats;
 }
@@ -69,6 +75,7 @@ InputFormat FormatOfInput(const std::string& name, std::string_view start) {
     for (const FormatName& format : Formats())
         for (const char* known : format.extensions)
             if (extension == known) return format.format;
+    if (documents::LooksLikePdf(start)) return InputFormat::Pdf;
     if (documents::LooksLikeEpub(start)) return InputFormat::Epub;
     if (documents::LooksLikeOdt(start)) return InputFormat::Odt;
     if (documents::LooksLikeDocx(start)) return InputFormat::Docx;
@@ -87,6 +94,7 @@ documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
         case InputFormat::Odt: return documents::OdtText(bytes);
         case InputFormat::Docx: return documents::DocxText(bytes);
         case InputFormat::Fb2: return documents::Fb2Text(bytes);
+        case InputFormat::Pdf: return documents::PdfText(bytes);
         case InputFormat::Markdown: return documents::MarkdownText(DecodedText(bytes, encoding, locale, name), locale);
         case InputFormat::Subtitles: return documents::SubtitleText(DecodedText(bytes, encoding, locale, name));
         case InputFormat::Html:

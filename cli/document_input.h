@@ -24,6 +24,7 @@ enum class InputFormat {
     Docx,      /**< Office Open XML documents (.docx) */
     Fb2,       /**< FictionBook books (.fb2) */
     Subtitles, /**< SubRip and WebVTT subtitles (.srt, .vtt) */
+    Pdf,       /**< PDF documents (.pdf) */
 };
 
 /** The format --from calls @p name ("epub", any case); none for a name of none. */

@@ -108,9 +108,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          QStringLiteral("file")},
         {QStringLiteral("from"),
          QStringLiteral("What the inputs are: text, html (HTML and XHTML), epub (EPUB books), markdown, odt "
-                        "(OpenDocument text), docx (Word), fb2 (FictionBook) or subtitles (SubRip, WebVTT), documents "
-                        "spoken as a reader sees them. Default: each input's own, by its name (.html, .htm, .xhtml, "
-                        ".epub, .md, .markdown, .odt, .docx, .fb2, .srt, .vtt) or its first bytes."),
+                        "(OpenDocument text), docx (Word), fb2 (FictionBook), subtitles (SubRip, WebVTT) or pdf, "
+                        "documents spoken as a reader sees them. Default: each input's own, by its name (.html, .htm, "
+                        ".xhtml, .epub, .md, .markdown, .odt, .docx, .fb2, .srt, .vtt, .pdf) or its first bytes."),
          QStringLiteral("format")},
         {QStringLiteral("text-only"),
          QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "

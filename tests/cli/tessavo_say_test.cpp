@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/media_probe.h"
+#include "tests/support/pdf_writer.h"
 #include "tests/support/program_run.h"
 #include "tests/support/worker_folder.h"
 
@@ -447,8 +448,8 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
     EXPECT_EQ(plain["format.nb_streams"], "1");
 }
 
-// Office documents, FictionBooks and subtitles are found by their names, or by their content under any name,
-// or as --from says, and spoken as a reader sees them; a broken one ends with status 3 and one line.
+// Office documents, FictionBooks, subtitles and PDF documents are found by their names, or by their content under any
+// name, or as --from says, and spoken as a reader sees them; a broken one ends with status 3 and one line.
 TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
     Write("doc.md", "---\ntitle: T\n---\n\n# 第一章\n\n今天是2024年3月5日[^1]。\n\n[^1]: 注释。\n");
     for (const char* kind : {"docx", "odt"})
@@ -467,7 +468,7 @@ TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
             ASSERT_EQ(run.status, 0) << input << ": " << run.err;
             EXPECT_NE(run.out.find("第一章"), std::string::npos) << name << ": " << run.out;
             EXPECT_NE(run.out.find("今天是2024年3月5日。"), std::string::npos) << name << ": " << run.out;
-            for (const char* unseen : {"注释", "[1]", "<", "00:00"})
+            for (const char* unseen : {"注释", "[1]", "<", "00:00", "1\n"})
                 EXPECT_EQ(run.out.find(unseen), std::string::npos) << name << " reads " << unseen;
         }
     }
@@ -541,7 +542,7 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         {{File("story.txt"), "--subtitles", File("out/a.srt")}, 2, "--subtitles needs --output"},
         {{File("story.txt"), "--from", "rtf"},
          2,
-         "--from takes text, html, epub, markdown, odt, docx, fb2 or subtitles"},
+         "--from takes text, html, epub, markdown, odt, docx, fb2, subtitles or pdf"},
         {{File("story.txt"), "--text-only", "-o", File("out/a.wav")}, 2, "--text-only prints the text"},
         {{File("story.txt"), "-o", File("out/a.wav"), "--split-chapters", "--split-minutes", "1"},
          2,
