@@ -21,14 +21,17 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-std::string ProgressText(double fraction, double audioSeconds, double elapsedSeconds) {
-    char line[160];
+std::string ProgressText(const Progress& progress, double elapsedSeconds) {
+    char line[200];
     // Of a text whose length is not known (standard input from a pipe), only what is done so far.
-    const bool known = fraction >= 0;
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    int length = known ? std::snprintf(line, sizeof line, "%3d%%  %s of audio", static_cast<int>(fraction * 100),
-                                       Clock(audioSeconds).c_str())
-                       : std::snprintf(line, sizeof line, "%s of audio", Clock(audioSeconds).c_str());
+    const bool known = progress.fraction >= 0;
+    const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
+    const double audioSeconds = progress.audioSeconds;
+    int length = known ? std::snprintf(line, sizeof line, "%3d%%  ", static_cast<int>(fraction * 100)) : 0;
+    if (progress.chapter > 0)
+        length += std::snprintf(line + length, sizeof line - length, "chapter %d of %d  ", progress.chapter,
+                                progress.chapters);
+    length += std::snprintf(line + length, sizeof line - length, "%s of audio", Clock(audioSeconds).c_str());
     if (elapsedSeconds > 0 && audioSeconds > 0)
         length +=
             std::snprintf(line + length, sizeof line - length, "  %.1fx real time", audioSeconds / elapsedSeconds);
@@ -39,25 +42,40 @@ std::string ProgressText(double fraction, double audioSeconds, double elapsedSec
     return line;
 }
 
+std::string SummaryText(const std::vector<std::string>& files, int chapters, double audioSeconds,
+                        std::uintmax_t bytes) {
+    std::string summary = files.size() == 1
+                              ? files.front()
+                              : std::to_string(files.size()) + " files, " + files.front() + " to " + files.back();
+    if (chapters > 0)
+        summary += ": " + std::to_string(chapters) + (chapters == 1 ? " chapter, " : " chapters, ");
+    else
+        summary += ": ";
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return summary + Clock(audioSeconds) + " of audio, " + size;
+}
+
 ProgressLine::ProgressLine(bool wanted) : shown_(wanted && isatty(STDERR_FILENO)) {}
 
-void ProgressLine::Show(double fraction, double audioSeconds) {
+void ProgressLine::Show(const Progress& progress) {
     const auto now = std::chrono::steady_clock::now();
     if (!shown_ || now - lastShown_ < kInterval) return;
     lastShown_ = now;
-    Write(fraction, audioSeconds);
+    Write(progress);
 }
 
-void ProgressLine::Close(double fraction, double audioSeconds) {
+void ProgressLine::Close(const Progress& progress, const std::string& summary) {
     if (!shown_) return;
-    Write(fraction, audioSeconds);
+    Write(progress);
     std::fputc('\n', stderr);
+    if (!summary.empty()) std::fprintf(stderr, "%s\n", summary.c_str());
 }
 
-void ProgressLine::Write(double fraction, double audioSeconds) {
+void ProgressLine::Write(const Progress& progress) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     // Back to the line's start, the line, and the rest of the old line cleared.
-    std::fprintf(stderr, "\r%s\033[K", ProgressText(fraction, audioSeconds, elapsed).c_str());
+    std::fprintf(stderr, "\r%s\033[K", ProgressText(progress, elapsed).c_str());
     std::fflush(stderr);
 }
 

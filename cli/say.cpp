@@ -103,6 +103,14 @@ public:
         return start_ + (end - start_) * static_cast<double>(reached) / static_cast<double>(parcel_->size());
     }
 
+    /** How many of the text's own chapters have begun once the parcel's speech has reached @p reached. */
+    int ChaptersBegun(std::int32_t reached) const {
+        const std::vector<TextSource::Chapter>& chapters = source_.Chapters();
+        return static_cast<int>(
+            std::count_if(chapters.begin(), chapters.end(),
+                          [&](const TextSource::Chapter& chapter) { return chapter.start <= offset_ + reached; }));
+    }
+
     /** The text's own chapters that begin in the parcel handed out last. */
     std::vector<TextChapter> Chapters() const {
         std::vector<TextChapter> chapters;
@@ -144,12 +152,12 @@ void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, Progres
         for (;;) {
             const speech::StatusSnapshot status = player->Status();
             if (status.runningState == speech::kRunningStateDone) break;
-            progress.Show(parcels.Fraction(status.wordPosition), heard());
+            progress.Show({parcels.Fraction(status.wordPosition), heard()});
             std::this_thread::sleep_for(kLookInterval);
         }
         if (const auto failure = player->Failed()) throw parcels.Unspoken(*failure);
     }
-    progress.Close(1.0, heard());
+    progress.Close({1.0, heard()});
 }
 
 // The tags of the files: the book's title (else the file's name), author and cover where its document has them.
@@ -183,13 +191,24 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
         auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
         speech->Speak(std::move(*parcel), settings);
         while (!speech->Done()) {
-            progress.Show(parcels.Fraction(files->TextReached()), audio());
+            const int textChapters = static_cast<int>(source.Chapters().size());
+            progress.Show({parcels.Fraction(files->TextReached()), audio(),
+                           textChapters ? std::max(1, parcels.ChaptersBegun(files->TextReached())) : 0, textChapters});
             std::this_thread::sleep_for(kLookInterval);
         }
         if (const auto failure = speech->Failed()) throw parcels.Unspoken(*failure);
     }
     files->Finish();
-    progress.Close(1.0, audio());
+    const int textChapters = static_cast<int>(source.Chapters().size());
+    std::vector<std::string> written;
+    std::uintmax_t bytes = 0;
+    for (const auto& file : files->Written()) {
+        written.push_back(ToStandardOutput(plan) ? "standard output" : file.string());
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error) bytes += size;
+    }
+    progress.Close({1.0, audio(), textChapters, textChapters}, SummaryText(written, textChapters, audio(), bytes));
     if (const int skipped = files->SkippedStretches())
         std::fprintf(stderr, "tessavo-say: %d stretch%s of the text could not be spoken and %s missing\n", skipped,
                      skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");

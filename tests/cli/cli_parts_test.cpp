@@ -282,11 +282,16 @@ TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {
     }
 }
 
-TEST(ProgressTextTest, TellsTheShareDoneTheAudioTheSpeedAndTheTimeLeft) {
-    EXPECT_EQ(ProgressText(0.42, 754, 10), " 42%  0:12:34 of audio  75.4x real time  0:00:14 left");
-    EXPECT_EQ(ProgressText(0, 0, 0.1), "  0%  0:00:00 of audio");
-    EXPECT_EQ(ProgressText(1, 7322, 20), "100%  2:02:02 of audio  366.1x real time");
-    EXPECT_EQ(ProgressText(-1, 754, 10), "0:12:34 of audio  75.4x real time") << "a text of unknown length";
+TEST(ProgressTextTest, TellsTheShareDoneTheChapterTheAudioTheSpeedAndTheTimeLeft) {
+    EXPECT_EQ(ProgressText({0.42, 754}, 10), " 42%  0:12:34 of audio  75.4x real time  0:00:14 left");
+    EXPECT_EQ(ProgressText({0.42, 754, 3, 12}, 10),
+              " 42%  chapter 3 of 12  0:12:34 of audio  75.4x real time  0:00:14 left");
+    EXPECT_EQ(ProgressText({0, 0}, 0.1), "  0%  0:00:00 of audio");
+    EXPECT_EQ(ProgressText({1, 7322}, 20), "100%  2:02:02 of audio  366.1x real time");
+    EXPECT_EQ(ProgressText({-1, 754}, 10), "0:12:34 of audio  75.4x real time") << "a text of unknown length";
+    EXPECT_EQ(SummaryText({"book.m4b"}, 12, 18753, 143'200'000), "book.m4b: 12 chapters, 5:12:33 of audio, 143.2 MB");
+    EXPECT_EQ(SummaryText({"a-001.mp3", "a-002.mp3", "a-003.mp3"}, 0, 61, 1'000'000),
+              "3 files, a-001.mp3 to a-003.mp3: 0:01:01 of audio, 1.0 MB");
 }
 
 // Speech in blocks, as the file speech hands it on: a word every 0.2 s, a

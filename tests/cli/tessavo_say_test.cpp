@@ -480,16 +480,20 @@ TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
     EXPECT_NE(asText.out.find("00:00:01,000 --> 00:00:02,000"), std::string::npos) << "read as it is written";
 }
 
-// On a terminal a progress line is rewritten in place; through a pipe (above) there is none.
+// On a terminal a progress line is rewritten in place, counting chapters, and a summary ends the run; through a pipe
+// (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
-    std::string book;
-    for (int i = 0; i < 400; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
-    Write("book.txt", book);
+    std::string book = "<h1>One</h1><p>";
+    for (int i = 0; i < 400; ++i) {
+        if (i == 200) book += "</p><h1>Two</h1><p>";
+        book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
+    }
+    Write("book.html", book + "</p>");
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        execl(TESSAVO_SAY, TESSAVO_SAY, File("book.txt").c_str(), "-o", File("book.wav").c_str(), nullptr);
+        execl(TESSAVO_SAY, TESSAVO_SAY, File("book.html").c_str(), "-o", File("book.wav").c_str(), nullptr);
         _exit(127);
     }
     std::string seen;
@@ -502,6 +506,10 @@ TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
     EXPECT_NE(seen.find("\r100%"), std::string::npos) << seen;
     EXPECT_NE(seen.find("of audio"), std::string::npos) << seen;
     EXPECT_NE(seen.find("x real time"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("chapter 2 of 2"), std::string::npos) << seen;
+    // A summary ends the run: the file, its chapters, its length and size.
+    EXPECT_NE(seen.find("\r\n" + File("book.wav") + ": 2 chapters, 0:"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" of audio, "), std::string::npos) << seen;
 }
 
 // Each mistake: its exit status, one line saying what failed, and no file left behind.
