@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/say_error.h"
 #include "cli/sentences.h"
@@ -14,6 +15,31 @@ namespace {
 // How the messages name @p file.
 std::string Named(const std::filesystem::path& file) { return file == "-" ? "standard output" : file.string(); }
 
+// The longest title a chapter's file name keeps, in bytes: with its number and extension, well within the 255
+// bytes file systems take.
+constexpr std::size_t kLongestTitle = 180;
+
+// @p title as a file's name: no folder separators or characters that FAT and NTFS refuse (players' cards),
+// no control characters, not beginning with a dot (hidden, or "..") or ending with a dot or space, whole
+// characters only.
+std::string SafeFileName(const std::string& title) {
+    std::string name;
+    for (const char c : title) {
+        const bool refused = static_cast<unsigned char>(c) < 0x20 || c == 0x7f || std::strchr("/\\:*?\"<>|", c);
+        const char kept = refused ? ' ' : c;
+        if (kept == ' ' && (name.empty() || name.back() == ' ')) continue;
+        name += kept;
+    }
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(0, 1);
+    if (name.size() > kLongestTitle) {
+        std::size_t cut = kLongestTitle;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name;
+}
+
 // Whether one file of @p plan holds chapter marks: MP3 and M4B files do, not a stream.
 bool HoldsChapterMarks(const OutputPlan& plan) {
     return plan.kind == speech::SoundFileKind::M4b ||
@@ -22,28 +48,43 @@ bool HoldsChapterMarks(const OutputPlan& plan) {
 
 }  // namespace
 
+std::filesystem::path ChapterFileName(const OutputPlan& plan, int number, const std::string& title) {
+    char digits[16];
+    if (plan.folder) {
+        std::snprintf(digits, sizeof digits, "%03d", number);
+        const std::string named = SafeFileName(title);
+        return plan.file / (digits + (named.empty() ? "" : " " + named) + ExtensionOf(plan.kind));
+    }
+    std::snprintf(digits, sizeof digits, "-%03d", number);
+    std::filesystem::path name = plan.file;
+    return name.replace_filename(plan.file.stem().string() + digits + plan.file.extension().string());
+}
+
 ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
-                           const std::optional<std::filesystem::path>& subtitles, speech::SoundFileTags book)
-    : plan_(plan), chapters_(chapters), book_(std::move(book)), marks_(!chapters_.Splits() && HoldsChapterMarks(plan)) {
+                           const std::optional<std::filesystem::path>& subtitles, speech::SoundFileTags book,
+                           FirstFile first)
+    : plan_(plan),
+      chapters_(chapters),
+      book_(std::move(book)),
+      marks_(!chapters_.Splits() && HoldsChapterMarks(plan)),
+      nextTitle_(std::move(first.title)),
+      chapter_(first.number - 1) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
         throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
-    if (!ToStandardOutput(plan_) && std::filesystem::is_directory(plan_.file, error))
+    if (plan_.folder && !std::filesystem::is_directory(plan_.file, error) &&
+        !std::filesystem::create_directories(plan_.file, error))
+        throw SayError(ExitStatus::OutputUnwritable, "cannot make the folder " + plan_.file.string() + ": " +
+                                                         (error ? error.message() : "it is a file"));
+    if (!ToStandardOutput(plan_) && !plan_.folder && std::filesystem::is_directory(plan_.file, error))
         throw SayError(ExitStatus::OutputUnwritable, "cannot write " + plan_.file.string() + ": it is a folder");
     StartChapter();
     if (subtitles) subtitles_.emplace(*subtitles);
 }
 
-std::filesystem::path ChapterFiles::FileName(int chapter) const {
-    if (!chapters_.Splits()) return plan_.file;
-    char number[16];
-    std::snprintf(number, sizeof number, "-%03d", chapter);
-    std::filesystem::path name = plan_.file;
-    return name.replace_filename(plan_.file.stem().string() + number + plan_.file.extension().string());
-}
-
 void ChapterFiles::StartChapter() {
-    writing_ = FileName(++chapter_);
+    ++chapter_;
+    writing_ = chapters_.Splits() ? ChapterFileName(plan_, chapter_, nextTitle_) : plan_.file;
     speech::SoundFileTags tags = book_;
     if (chapters_.Splits()) {
         // A chapter's file: a track of the book, called as its chapter where the text names it.

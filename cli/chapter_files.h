@@ -52,6 +52,19 @@ struct ChapterPlan {
     bool textChapters = false;
 };
 
+/** The first file to write: its chapter's number (from 1) and title; a resumed job begins after the first. */
+struct FirstFile {
+    int number = 1;
+    std::string title;
+};
+
+/**
+ * The name of chapter @p number's file, called @p title: FILE-003.ext, or in
+ * a folder "003 TITLE.ext", the title made safe as a file's name (no folders,
+ * no characters that players' file systems refuse, not hidden, not too long).
+ */
+std::filesystem::path ChapterFileName(const OutputPlan& plan, int number, const std::string& title);
+
 /** One of the text's own chapters: where it begins in the text (UTF-16 units), and its title. */
 struct TextChapter {
     std::int32_t start;
@@ -61,13 +74,15 @@ struct TextChapter {
 class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
-     * Starts the first file as @p plan says, for @p chapters, tagged with
-     * @p book, and the @p subtitles file when given (see SubtitleTrack),
-     * which follows all the chapters. Throws SayError(OutputUnwritable)
+     * Starts the first file as @p plan says (@p first), for @p chapters,
+     * tagged with @p book, and the @p subtitles file when given (see
+     * SubtitleTrack), which follows all the chapters. A folder for the
+     * chapters is made where it is missing. Throws SayError(OutputUnwritable)
      * when a file cannot be created.
      */
     ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
-                 const std::optional<std::filesystem::path>& subtitles = std::nullopt, speech::SoundFileTags book = {});
+                 const std::optional<std::filesystem::path>& subtitles = std::nullopt, speech::SoundFileTags book = {},
+                 FirstFile first = {});
 
     /**
      * The speech that follows is of @p text, with word marks counted from
@@ -94,7 +109,6 @@ public:
     int SkippedStretches() const { return skipped_; }
 
 private:
-    std::filesystem::path FileName(int chapter) const;
     void StartChapter();
     void FinishChapter();
     /** Whether a chapter ends where @p word begins; told each word of a text in order. */

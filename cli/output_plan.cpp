@@ -17,8 +17,9 @@ std::string FormatName(const speech::WaveFormat& format) {
 constexpr int kFirstFormatType = 4;
 constexpr int kLastFormatType = 39;
 
-// The kind's extension, as the user names it: ".mp3".
-std::string KindName(speech::SoundFileKind kind) {
+}  // namespace
+
+std::string ExtensionOf(speech::SoundFileKind kind) {
     switch (kind) {
     case speech::SoundFileKind::Wav: return ".wav";
     case speech::SoundFileKind::Flac: return ".flac";
@@ -29,8 +30,6 @@ std::string KindName(speech::SoundFileKind kind) {
     }
     return "";
 }
-
-}  // namespace
 
 std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension) {
     const std::string lower = LowerCase(extension);
@@ -55,12 +54,15 @@ std::optional<speech::WaveFormat> FormatNamed(std::string_view name) {
 OutputPlan PlanOutput(const SayOptions& options) {
     OutputPlan plan;
     plan.file = *options.output;
+    plan.folder = options.outputFolder;
     std::optional<speech::SoundFileKind> kind;
     if (options.type) {
         kind = KindOfExtension("." + *options.type);
         if (!kind)
             throw SayError(ExitStatus::BadUsage,
                            "no kind of file is called \"" + *options.type + "\": use wav, flac, ogg, opus, mp3 or m4b");
+    } else if (plan.folder) {
+        kind = speech::SoundFileKind::Mp3;
     } else {
         kind = ToStandardOutput(plan) ? speech::SoundFileKind::Wav : KindOfExtension(plan.file.extension().string());
         if (!kind)
@@ -84,12 +86,12 @@ OutputPlan PlanOutput(const SayOptions& options) {
     if (!pcm && (options.bits || options.format))
         throw SayError(ExitStatus::BadUsage, std::string(options.bits ? "--bits" : "--format") +
                                                  " applies only to .wav and .flac files, not to " +
-                                                 KindName(plan.kind) + " files");
+                                                 ExtensionOf(plan.kind) + " files");
     if (options.sampleRate) plan.format.rate = *options.sampleRate;
     if (options.bits) plan.format.bits = *options.bits;
     if (options.channels) plan.format.channels = *options.channels;
     if (!speech::KindTakesRate(plan.kind, plan.format.rate))
-        throw SayError(ExitStatus::BadUsage, KindName(plan.kind) + " files cannot have a sample rate of " +
+        throw SayError(ExitStatus::BadUsage, ExtensionOf(plan.kind) + " files cannot have a sample rate of " +
                                                  std::to_string(plan.format.rate) + " Hz");
     return plan;
 }

@@ -19,11 +19,13 @@
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
 #include "platform/speech/file_speech.h"
+#include "platform/speech/sound_file_check.h"
 #include "platform/speech/transcription.h"
 #include "platform/speech/voice_catalogue.h"
 #include "platform/speech/voice_player.h"
 #include "platform/speech/voice_settings.h"
 #include "platform/synthesis/synthesis_service.h"
+#include "platform/text/characters.h"
 
 namespace say {
 
@@ -111,6 +113,20 @@ public:
                           [&](const TextSource::Chapter& chapter) { return chapter.start <= offset_ + reached; }));
     }
 
+    /**
+     * Leaves out the text before @p start (UTF-16 units in the whole text):
+     * parcels that end before it, and the start of the one it is in. The
+     * parcel handed out last, as it now is; none when nothing is left.
+     */
+    std::optional<std::u16string> SkipTo(std::int64_t start) {
+        while (parcel_ && offset_ + static_cast<std::int64_t>(parcel_->size()) <= start) Next();
+        if (parcel_ && offset_ < start) {
+            parcel_->erase(0, static_cast<std::size_t>(start - offset_));
+            offset_ = start;
+        }
+        return parcel_;
+    }
+
     /** The text's own chapters that begin in the parcel handed out last. */
     std::vector<TextChapter> Chapters() const {
         std::vector<TextChapter> chapters;
@@ -172,6 +188,21 @@ speech::SoundFileTags BookTags(const TextSource& source, const OutputPlan& plan)
     return tags;
 }
 
+// The files of a text split at its own chapters, in order: where each begins in the text, and its title. The
+// text before its first chapter, where it has words, has a file of its own, called as the book is.
+std::vector<TextSource::Chapter> ChapterFileStarts(const TextSource& source, const std::u16string& firstParcel,
+                                                   const std::string& bookTitle) {
+    const std::vector<TextSource::Chapter>& chapters = source.Chapters();
+    std::vector<TextSource::Chapter> files;
+    const std::u16string_view before =
+        std::u16string_view(firstParcel)
+            .substr(0, chapters.empty() ? std::u16string_view::npos : static_cast<std::size_t>(chapters.front().start));
+    if (std::any_of(before.begin(), before.end(), [](char16_t c) { return !text::IsBlank(c); }))
+        files.push_back({0, bookTitle});
+    files.insert(files.end(), chapters.begin(), chapters.end());
+    return files;
+}
+
 void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels, const speech::VoiceSettings& settings,
                 ProgressLine& progress) {
     const OutputPlan plan = PlanOutput(options);
@@ -180,9 +211,28 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     if (options.splitChapters) chapters = ChapterPlan::AtTextChapters();
     std::optional<std::filesystem::path> subtitles;
     if (options.subtitles) subtitles = *options.subtitles;
-    // The first parcel is read before the files are started: a document's title and cover come with it.
+    // The first parcel is read before the files are started: a document's title, cover and chapters come with it.
     auto parcel = parcels.Next();
-    auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles, BookTags(source, plan));
+    const speech::SoundFileTags book = BookTags(source, plan);
+    FirstFile first;
+    if (chapters.textChapters) {
+        const std::vector<TextSource::Chapter> starts = ChapterFileStarts(source, *parcel, book.title);
+        std::size_t kept = 0;
+        // Resumed, the chapters whose files are whole are kept, and speech begins with the first that is not.
+        while (
+            options.resume && kept < starts.size() &&
+            speech::SoundFileIsWhole(ChapterFileName(plan, static_cast<int>(kept) + 1, starts[kept].title), plan.kind))
+            ++kept;
+        if (kept > 0 && kept == starts.size()) {
+            if (!options.quiet) std::fprintf(stderr, "tessavo-say: all %zu chapters are written already\n", kept);
+            return;
+        }
+        if (!starts.empty()) {
+            first = {static_cast<int>(kept) + 1, starts[kept].title};
+            parcel = parcels.SkipTo(starts[kept].start);
+        }
+    }
+    auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles, book, first);
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
     // Each parcel's speech follows the last one's into the same files.

@@ -66,10 +66,16 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         version,
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("Writes the speech into <file> instead of speaking it aloud; - is standard output. Its "
-                        "extension chooses the kind: .wav, .flac, .ogg (Vorbis), .opus or .mp3."),
+                        "extension chooses the kind: .wav, .flac, .ogg (Vorbis), .opus, .mp3 or .m4b (an audiobook "
+                        "with the document's chapters, title, author and cover)."),
          QStringLiteral("file")},
+        {{QStringLiteral("O"), QStringLiteral("output-folder")},
+         QStringLiteral("Writes a file for each chapter of the documents into <folder>, made where it is missing, "
+                        "each named by its number and title (\"003 第三章 回家.mp3\") and tagged as a track of the "
+                        "book. Its kind: --type, else mp3."),
+         QStringLiteral("folder")},
         {QStringLiteral("type"),
-         QStringLiteral("The kind of file to write, whatever its name: wav, flac, ogg, opus or mp3. Default for "
+         QStringLiteral("The kind of file to write, whatever its name: wav, flac, ogg, opus, mp3 or m4b. Default for "
                         "standard output: wav, with a header that leaves the length open, as sox writes it."),
          QStringLiteral("kind")},
         {{QStringLiteral("t"), QStringLiteral("text")},
@@ -101,6 +107,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
          QStringLiteral(
              "Writes a file for each chapter of the documents (EPUB: each part of the book and each "
              "chapter heading; HTML and Markdown: each top-level heading): FILE-001.ext, FILE-002.ext, ...")},
+        {QStringLiteral("resume"),
+         QStringLiteral("Goes on with a conversion into a file per chapter that was interrupted: the chapters whose "
+                        "files are there and whole are kept, the rest are spoken. Needs --split-chapters or -O.")},
         {QStringLiteral("subtitles"),
          QStringLiteral("Also writes subtitles that follow the speech into <file>: a cue per sentence, timed from "
                         "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, "
@@ -154,12 +163,16 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         options.text = parser.value(QStringLiteral("text")).toStdU16String();
     }
     // Options that shape a file mean nothing when speaking aloud: refused rather than ignored.
-    if (!parser.isSet(QStringLiteral("output")))
+    if (parser.isSet(QStringLiteral("output")) && parser.isSet(QStringLiteral("output-folder")))
+        BadUsage(QStringLiteral("give one of -o and -O"));
+    if (!parser.isSet(QStringLiteral("output")) && !parser.isSet(QStringLiteral("output-folder")))
         for (const char* fileOption : {"format", "sample-rate", "bits", "channels", "type"})
             if (parser.isSet(QString::fromLatin1(fileOption)))
                 BadUsage(
                     QStringLiteral("--%1 applies only to a file written with -o").arg(QString::fromLatin1(fileOption)));
     if (parser.isSet(QStringLiteral("output"))) options.output = Local(parser.value(QStringLiteral("output")));
+    options.outputFolder = parser.isSet(QStringLiteral("output-folder"));
+    if (options.outputFolder) options.output = Local(parser.value(QStringLiteral("output-folder")));
     if (parser.isSet(QStringLiteral("type"))) options.type = Local(parser.value(QStringLiteral("type")));
     if (parser.isSet(QStringLiteral("voice"))) options.voice = Local(parser.value(QStringLiteral("voice")));
     options.rate = WholeNumber(parser, QStringLiteral("rate"), -10, 10);
@@ -198,11 +211,19 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     if (options.splitMinutes && !options.output) BadUsage(QStringLiteral("--split-minutes needs --output"));
     if (options.subtitles && !options.output) BadUsage(QStringLiteral("--subtitles needs --output"));
-    options.splitChapters = parser.isSet(QStringLiteral("split-chapters"));
+    options.splitChapters = parser.isSet(QStringLiteral("split-chapters")) || options.outputFolder;
+    options.resume = parser.isSet(QStringLiteral("resume"));
+    if (options.resume && !options.splitChapters)
+        BadUsage(QStringLiteral("--resume goes on with a file per chapter: it needs --split-chapters or -O"));
+    if (options.resume && options.subtitles)
+        BadUsage(QStringLiteral("--resume cannot time subtitles for the chapters it keeps: leave out --subtitles"));
     if (options.splitChapters && options.splitMinutes)
-        BadUsage(QStringLiteral("give one of --split-minutes and --split-chapters"));
+        BadUsage(options.outputFolder ? QStringLiteral("-O writes a file per chapter: leave out --split-minutes")
+                                      : QStringLiteral("give one of --split-minutes and --split-chapters"));
     if (options.splitChapters && (!options.output || options.output == "-"))
-        BadUsage(QStringLiteral("--split-chapters writes files: it needs --output with a file name"));
+        BadUsage(options.outputFolder
+                     ? QStringLiteral("-O needs a folder, not standard output")
+                     : QStringLiteral("--split-chapters writes files: it needs --output with a file name"));
     if (options.splitMinutes && options.output == "-")
         BadUsage(QStringLiteral("--split-minutes writes files, not standard output"));
     return options;

@@ -16,6 +16,8 @@ struct SayOptions {
     std::vector<std::string> inputs;    /**< file names in order; "-" is standard input; none: standard input */
     std::optional<std::u16string> text; /**< the text itself, given on the command line instead of inputs */
     std::optional<std::string> output;  /**< the file to write, "-" for standard output; none: speak aloud */
+    bool outputFolder = false;          /**< output is a folder, to hold a file per chapter named by its title */
+    bool resume = false;                /**< keep the chapters' files already written, and speak the rest */
     std::optional<std::string> type;    /**< the kind of file by its extension's name ("mp3"), over the output's */
     std::optional<std::string> voice;   /**< a voice's description or a language code; none: the user's */
     int rate = 0;                       /**< -10 .. 10 */

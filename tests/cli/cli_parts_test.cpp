@@ -282,6 +282,30 @@ TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {
     }
 }
 
+// A chapter's file in a folder is named by its number and title, the title made safe as a file's name: it
+// stays in the folder, is not hidden, and holds nothing a player's file system refuses.
+TEST(ChapterFileNameTest, TitlesAreMadeSafeAsFileNames) {
+    const OutputPlan folder{"/books/voyage", speech::SoundFileKind::Mp3, {22050, 16, 1}, true};
+    const struct {
+        int number;
+        std::string title, name;
+    } table[] = {
+        {3, "第三章 回家", "003 第三章 回家.mp3"},
+        {1, "../../etc/passwd", "001 etc passwd.mp3"},
+        {2, ".hidden", "002 hidden.mp3"},
+        {4, "What? Yes: \"no\" <b>|</b>*\\", "004 What Yes no b b.mp3"},
+        {5, "line\nbreak\ttab  ", "005 line break tab.mp3"},
+        {6, "", "006.mp3"},
+        {1234, "...", "1234.mp3"},
+        {7, std::string(200, 'a'), "007 " + std::string(180, 'a') + ".mp3"},
+        {8, std::string(178, 'a') + "长", "008 " + std::string(178, 'a') + ".mp3"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(ChapterFileName(folder, row.number, row.title), fs::path("/books/voyage") / row.name) << row.title;
+    const OutputPlan file{"/books/voyage.m4b", speech::SoundFileKind::M4b, {22050, 16, 1}};
+    EXPECT_EQ(ChapterFileName(file, 12, "../whatever"), fs::path("/books/voyage-012.m4b"));
+}
+
 TEST(ProgressTextTest, TellsTheShareDoneTheChapterTheAudioTheSpeedAndTheTimeLeft) {
     EXPECT_EQ(ProgressText({0.42, 754}, 10), " 42%  0:12:34 of audio  75.4x real time  0:00:14 left");
     EXPECT_EQ(ProgressText({0.42, 754, 3, 12}, 10),

@@ -432,7 +432,9 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
             EXPECT_EQ(facts[chapter + "tags.title"], titles[i]) << name;
             const double start = NumberOf(facts, chapter + "start_time");
             EXPECT_NEAR(start, i == 0 ? 0 : startOf(titles[i]), 0.011) << name << " " << titles[i];
-            if (i > 0) EXPECT_EQ(NumberOf(facts, "chapters.chapter." + std::to_string(i - 1) + ".end_time"), start);
+            if (i > 0) {
+                EXPECT_EQ(NumberOf(facts, "chapters.chapter." + std::to_string(i - 1) + ".end_time"), start);
+            }
         }
         EXPECT_EQ(facts.count("chapters.chapter.3.start_time"), 0u) << name;
         // The sound ends with the last chapter, give or take the encoder's last frame.
@@ -677,6 +679,63 @@ TEST_F(TessavoSayTest, AnInterruptedBookKeepsItsFinishedChaptersOnly) {
         EXPECT_EQ(name.rfind("book-0", 0), 0u) << "nothing else: " << name;
         EXPECT_NEAR(Read(folder / name).seconds, 60, 8) << name << " is whole";
     }
+}
+
+// A book of many chapters in a folder, a file each named by its title, is killed in the middle of a chapter;
+// run again with --resume, the whole chapters are kept as they are and the rest are spoken, with the same
+// files in the end as from a run that was never interrupted (their lengths within a pause: where the speech
+// of a chapter meets the last one's is not cut the same way when it starts anew).
+TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
+    std::string book = "<title>The Voyage</title>";
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        book += "<h1>Chapter " + std::to_string(chapter) + ": at sea/ashore?</h1><p>";
+        for (int i = 0; i < 20; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
+        book += "</p>";
+    }
+    Write("book.html", book);
+    std::vector<std::string> all{TESSAVO_SAY, File("book.html"), "-O", File("voyage")};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string one = "TESSAVO_WORKERS=1";  // slow enough to be caught in the middle
+    std::vector<char*> envp{one.data()};
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const fs::path second = folder / "voyage" / "002 Chapter 2 at sea ashore.mp3";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(second) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(folder / "voyage" / "001 Chapter 1 at sea ashore.mp3"));
+    ASSERT_TRUE(fs::exists(second));
+    const auto written = fs::last_write_time(second);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder / "voyage")) kept.push_back(entry.path().filename());
+    ASSERT_LT(kept.size(), 6u) << "killed before the end";
+
+    const Outcome resumed = Say({File("book.html"), "-O", File("voyage"), "--resume"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(fs::last_write_time(second), written) << "a whole chapter is kept";
+    const Outcome whole = Say({File("book.html"), "-O", File("again")});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        const std::string name =
+            "00" + std::to_string(chapter) + " Chapter " + std::to_string(chapter) + " at sea ashore.mp3";
+        ASSERT_TRUE(fs::exists(folder / "voyage" / name)) << name;
+        EXPECT_NEAR(Read(folder / "voyage" / name).seconds, Read(folder / "again" / name).seconds, 0.15) << name;
+        auto tags = ProbeMedia(folder / "voyage" / name);
+        EXPECT_EQ(tags["format.tags.track"], std::to_string(chapter)) << name;
+        EXPECT_EQ(tags["format.tags.album"], "The Voyage") << name;
+        EXPECT_EQ(tags["format.tags.title"], "Chapter " + std::to_string(chapter) + ": at sea/ashore?") << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "voyage"), fs::directory_iterator()), 6);
+    const Outcome done = Say({File("book.html"), "-O", File("voyage"), "--resume"});
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.err, "tessavo-say: all 6 chapters are written already\n");
 }
 
 }  // namespace
