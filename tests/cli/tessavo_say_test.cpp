@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -736,6 +738,53 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
     const Outcome done = Say({File("book.html"), "-O", File("voyage"), "--resume"});
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.err, "tessavo-say: all 6 chapters are written already\n");
+}
+
+// A folder of books converted by GNU parallel as the README shows: a book that cannot be read fails with its
+// own status in the job log without stopping the others; once mended, --resume-failed converts it alone.
+TEST_F(TessavoSayTest, ALibraryOfBooksIsABatchJobForGnuParallel) {
+    fs::create_directories(folder / "books");
+    Write("books/a.md", "# One\n\nThe first book.\n");
+    Write("books/b.txt", "The second book.");
+    Write("books/c.epub", "no book at all");
+    const std::string names = File("books/a.md") + "\n" + File("books/b.txt") + "\n" + File("books/c.epub") + "\n";
+    const std::string command = std::string(TESSAVO_SAY) + " -q {} -o {.}.mp3";
+    const auto convert = [&](const std::string& resume) {
+        std::vector<std::string> arguments{"parallel", "-j1", "--joblog", File("books.log"), "--halt", "never"};
+        if (!resume.empty()) arguments.push_back(resume);
+        arguments.push_back(command);
+        return RunProgram(arguments, names);
+    };
+    // The job log's exit status of each book, by its name.
+    const auto statuses = [this] {
+        std::map<std::string, std::string> found;
+        std::ifstream log(folder / "books.log");
+        std::string line;
+        std::getline(log, line);  // the heading
+        while (std::getline(log, line)) {
+            std::vector<std::string> columns;
+            std::istringstream fields(line);
+            for (std::string column; std::getline(fields, column, '\t');) columns.push_back(column);
+            if (columns.size() >= 9) found[fs::path(columns[8].substr(columns[8].rfind(' ') + 1)).stem()] = columns[6];
+        }
+        return found;
+    };
+
+    const ProgramRun first = convert("");
+    EXPECT_EQ(first.status, 1) << "one job failed: " << first.err;
+    EXPECT_EQ(statuses(), (std::map<std::string, std::string>{{"a", "0"}, {"b", "0"}, {"c", "3"}}));
+    EXPECT_NE(first.err.find("cannot read " + File("books/c.epub") + ": not a zip archive"), std::string::npos);
+    EXPECT_GT(Read(folder / "books/a.mp3").seconds, 0.5);
+    EXPECT_GT(Read(folder / "books/b.mp3").seconds, 0.5);
+    EXPECT_FALSE(fs::exists(folder / "books/c.mp3"));
+
+    const auto converted = fs::last_write_time(folder / "books/a.mp3");
+    ASSERT_EQ(RunProgram({"pandoc", File("books/a.md"), "-o", File("books/c.epub")}).status, 0);
+    const ProgramRun again = convert("--resume-failed");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(statuses()["c"], "0");
+    EXPECT_GT(Read(folder / "books/c.mp3").seconds, 0.5);
+    EXPECT_EQ(fs::last_write_time(folder / "books/a.mp3"), converted) << "a book done is not done again";
 }
 
 }  // namespace
