@@ -239,7 +239,13 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     context->time_base = {1, rate};
     // MP4 keeps the decoder's set-up in its index, not in the stream.
     if (kind == TESSAVO_CHAPTERED_M4B) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int opened = avcodec_open2(context, codec, nullptr); opened < 0) {
+    // FFmpeg's AAC encoder searches its quantisers in two loops by default, which takes seven times as long for
+    // speech at this bit rate as its fast search, with nothing to hear for it.
+    AVDictionary* options = nullptr;
+    if (kind == TESSAVO_CHAPTERED_M4B) av_dict_set(&options, "aac_coder", "fast", 0);
+    const int opened = avcodec_open2(context, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         *error = ErrnoOf(opened);
         return nullptr;
     }

@@ -1,0 +1,146 @@
+// Audiobooks against the two-step pipelines of the peers, on the same text: a
+// 20,000-word EPUB book (ten chapters, made by pandoc) into an M4B file by
+// tessavo-say, against espeak-ng -w of its text followed by ffmpeg -c:a aac;
+// into an MP3 file, against espeak-ng -w followed by lame. Wall times, the
+// runs interleaved, medians and their ratios; and the peak summed PSS of
+// tessavo-say and its workers while it makes the M4B file of a book of
+// BOOK_MEGABYTES of text (default 2).
+// Run: build/bench/audiobook_bench [runs=3] [book_megabytes=2] [tessavo-say]
+// Needs pandoc and ffmpeg (test packages), lame (scripts/bench-packages.txt).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/process_memory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// English words, varied enough to read like text.
+std::string Words(long count, long firstWord) {
+    const char* const words[] = {"the",     "speech",   "engine",  "reads",   "every", "sentence", "aloud", "while",
+                                 "a",       "listener", "follows", "quietly", "and",   "nothing",  "is",    "lost",
+                                 "between", "pages",    "of",      "this",    "long",  "story",    "about", "voices"};
+    std::string text;
+    for (long i = firstWord; i < firstWord + count; ++i) {
+        text += words[(i * 7 + i / 24) % 24];
+        text += (i % 12 == 11) ? ".\n" : " ";
+        if (i % 120 == 119) text += "\n";
+    }
+    return text;
+}
+
+// A Markdown book of @p words in ten chapters.
+std::string Book(long words) {
+    std::string book = "---\ntitle: The Long Story\nauthor: A. Writer\nlang: en-US\n---\n\n";
+    for (int chapter = 0; chapter < 10; ++chapter)
+        book += "# Chapter " + std::to_string(chapter + 1) + "\n\n" + Words(words / 10, chapter * (words / 10)) + "\n";
+    return book;
+}
+
+// Runs @p arguments to their end; exits the benchmark when they fail.
+void Run(const std::vector<std::string>& arguments, const char* output = nullptr) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (output) {
+            std::FILE* out = std::fopen(output, "w");
+            if (!out) _exit(126);
+            dup2(fileno(out), STDOUT_FILENO);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "audiobook_bench: %s failed (status %d)\n", arguments[0].c_str(), status);
+        std::exit(2);
+    }
+}
+
+double TimeOf(const std::vector<std::vector<std::string>>& steps) {
+    const Clock::time_point start = Clock::now();
+    for (const auto& step : steps) Run(step);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The peak summed PSS of @p arguments' process and its children, in MB.
+double PeakOf(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    double peak = 0;
+    {
+        const PeakMemory memory(child);
+        int status = 0;
+        waitpid(child, &status, 0);
+        peak = memory.Megabytes();
+    }
+    return peak;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const double bookMegabytes = argc > 2 ? std::atof(argv[2]) : 2;
+    const std::string say =
+        argc > 3 ? argv[3] : (fs::canonical("/proc/self/exe").parent_path() / "../cli/tessavo-say").string();
+    const fs::path folder = fs::temp_directory_path() / ("audiobook-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const auto file = [&folder](const char* name) { return (folder / name).string(); };
+
+    std::ofstream(file("book.md")) << Book(20000);
+    Run({"pandoc", file("book.md"), "-o", file("book.epub")});
+    // The peers read the text tessavo-say reads from the book.
+    Run({say, "--text-only", file("book.epub")}, file("book.txt").c_str());
+    const std::vector<std::string> espeak = {"espeak-ng", "-v", "en-us", "-w", file("peer.wav"), "-f", file("book.txt")};
+
+    std::vector<double> m4b, aac, mp3, lame;
+    for (int run = 0; run < runs; ++run) {
+        m4b.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.m4b")}}));
+        aac.push_back(TimeOf({espeak, {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac",
+                                       file("peer.m4a")}}));
+        mp3.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.mp3")}}));
+        lame.push_back(TimeOf({espeak, {"lame", "--quiet", file("peer.wav"), file("peer.mp3")}}));
+        std::fprintf(stderr, "run %d: m4b %.2f s, espeak-ng + ffmpeg %.2f s, mp3 %.2f s, espeak-ng + lame %.2f s\n",
+                     run + 1, m4b.back(), aac.back(), mp3.back(), lame.back());
+    }
+    std::printf("20,000-word EPUB, %d cores, medians of %d runs:\n", static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)),
+                runs);
+    std::printf("  M4B: tessavo-say %.2f s, espeak-ng -w + ffmpeg -c:a aac %.2f s: ratio %.2f (target <= 0.6)\n",
+                Median(m4b), Median(aac), Median(m4b) / Median(aac));
+    std::printf("  MP3: tessavo-say %.2f s, espeak-ng -w + lame %.2f s: ratio %.2f (target <= 0.6)\n", Median(mp3),
+                Median(lame), Median(mp3) / Median(lame));
+
+    const auto words = static_cast<long>(bookMegabytes * 1e6 / 6.3);  // the words of about that much text
+    std::ofstream(file("large.md")) << Book(words);
+    Run({"pandoc", file("large.md"), "-o", file("large.epub")});
+    const double peak = PeakOf({say, "-q", "--voice", "en-us", file("large.epub"), "-o", file("large.m4b")});
+    std::printf("  %.1f MB book (%ld words) into M4B: peak summed PSS %.1f MB (target < 150)\n",
+                static_cast<double>(fs::file_size(file("large.md"))) / 1e6, words, peak);
+    fs::remove_all(folder);
+}
