@@ -40,10 +40,10 @@ std::string SafeFileName(const std::string& title) {
     return name;
 }
 
-// Whether one file of @p plan holds chapter marks: MP3 and M4B files do, not a stream.
+// Whether one file of @p plan holds chapter marks: MP3, M4B, Vorbis and Opus files do, not a stream.
 bool HoldsChapterMarks(const OutputPlan& plan) {
-    return plan.kind == speech::SoundFileKind::M4b ||
-           (plan.kind == speech::SoundFileKind::Mp3 && !ToStandardOutput(plan));
+    return plan.kind != speech::SoundFileKind::Wav && plan.kind != speech::SoundFileKind::Flac &&
+           !ToStandardOutput(plan);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 }
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -24,6 +27,18 @@ constexpr std::int64_t kLowRateBitRatePerChannel = 32000;  // MPEG's rates below
 constexpr std::size_t kSpoolBuffer = 1 << 20;
 // The bytes FFmpeg's writer gathers before each write of the finished file.
 constexpr int kOutputBuffer = 1 << 16;
+
+// What each kind is made of: its encoder and its container, as FFmpeg names them.
+struct KindOfFile {
+    const char* encoder;
+    const char* container;
+};
+constexpr KindOfFile kKinds[] = {
+    {"libmp3lame", "mp3"},  // TESSAVO_CHAPTERED_MP3
+    {"aac", "ipod"},        // TESSAVO_CHAPTERED_M4B
+    {"libvorbis", "ogg"},   // TESSAVO_CHAPTERED_VORBIS
+    {"libopus", "opus"},    // TESSAVO_CHAPTERED_OPUS
+};
 
 // An errno value for one of FFmpeg's errors (which are negated errno values, or tags of its own).
 int ErrnoOf(int averror) { return averror < 0 && AVUNERROR(averror) < 4096 ? AVUNERROR(averror) : EIO; }
@@ -99,6 +114,20 @@ bool MeasurePicture(AVCodecID codecId, const void* data, std::size_t size, int& 
 
 void SetTag(AVDictionary** into, const char* key, const char* value) {
     if (value && *value) av_dict_set(into, key, value, 0);
+}
+
+// Chapter @p number's start and title as the Vorbis comments of the chapter extension.
+void AddChapterComments(AVDictionary** into, std::size_t number, const AVChapter& chapter) {
+    const std::int64_t milliseconds = av_rescale_q(chapter.start, chapter.time_base, AVRational{1, 1000});
+    char key[32], start[32];
+    std::snprintf(key, sizeof key, "CHAPTER%03zu", number);
+    std::snprintf(start, sizeof start, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 3600000),
+                  static_cast<long long>(milliseconds / 60000 % 60), static_cast<long long>(milliseconds / 1000 % 60),
+                  static_cast<long long>(milliseconds % 1000));
+    av_dict_set(into, key, start, 0);
+    std::snprintf(key, sizeof key, "CHAPTER%03zuNAME", number);
+    const AVDictionaryEntry* title = av_dict_get(chapter.metadata, "title", nullptr, 0);
+    av_dict_set(into, key, title ? title->value : "", 0);
 }
 
 }  // namespace
@@ -177,14 +206,18 @@ struct TessavoChapteredFile {
         if (const int copied = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout); copied < 0)
             return Fail(ErrnoOf(copied));
         if (const int made = av_frame_get_buffer(frame, 0); made < 0) return Fail(ErrnoOf(made));
-        // The encoders take planar floats (AAC) or planar 16-bit samples (LAME): a plane per channel.
+        // 16-bit samples (LAME, Opus) or floats (AAC, Vorbis), a plane per channel or interleaved.
+        const bool planar = av_sample_fmt_is_planar(codec->sample_fmt);
+        const bool floats = codec->sample_fmt == AV_SAMPLE_FMT_FLTP || codec->sample_fmt == AV_SAMPLE_FMT_FLT;
         for (int c = 0; c < channels; ++c) {
             for (int i = 0; i < count; ++i) {
                 const std::int16_t sample = samples[i * channels + c];
-                if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP)
-                    reinterpret_cast<float*>(frame->extended_data[c])[i] = static_cast<float>(sample) / 32768.0f;
+                const int plane = planar ? c : 0;
+                const int at = planar ? i : i * channels + c;
+                if (floats)
+                    reinterpret_cast<float*>(frame->extended_data[plane])[at] = static_cast<float>(sample) / 32768.0f;
                 else
-                    reinterpret_cast<std::int16_t*>(frame->extended_data[c])[i] = sample;
+                    reinterpret_cast<std::int16_t*>(frame->extended_data[plane])[at] = sample;
             }
         }
         const int sent = avcodec_send_frame(codec, frame);
@@ -218,7 +251,11 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     file->kind = kind;
     file->channels = channels;
     file->spool = spool;
-    const AVCodec* codec = avcodec_find_encoder(kind == TESSAVO_CHAPTERED_M4B ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
+    if (kind < 0 || kind >= static_cast<int>(std::size(kKinds))) {
+        *error = EINVAL;
+        return nullptr;
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(kKinds[kind].encoder);
     if (!codec || channels < 1 || channels > 2) {
         *error = codec ? EINVAL : ENOSYS;
         return nullptr;
@@ -232,15 +269,22 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     }
     context->sample_rate = rate;
     av_channel_layout_default(&context->ch_layout, channels);
-    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    for (const AVSampleFormat* offered = codec->sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
-        if (*offered == AV_SAMPLE_FMT_S16P) context->sample_fmt = AV_SAMPLE_FMT_S16P;
+    // The speech's own 16-bit samples where the encoder takes them, else floats.
+    context->sample_fmt = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat wanted : {AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT})
+        for (const AVSampleFormat* offered = codec->sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
+            if (*offered == wanted && context->sample_fmt == AV_SAMPLE_FMT_NONE) context->sample_fmt = wanted;
+    if (context->sample_fmt == AV_SAMPLE_FMT_NONE) {
+        *error = ENOSYS;
+        return nullptr;
+    }
     context->bit_rate = channels * (rate < 16000 ? kLowRateBitRatePerChannel : kBitRatePerChannel);
     context->time_base = {1, rate};
-    // MP4 keeps the decoder's set-up in its index, not in the stream.
-    if (kind == TESSAVO_CHAPTERED_M4B) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // MP4 and Ogg keep the decoder's set-up in their headers, not in the stream.
+    const AVOutputFormat* container = av_guess_format(kKinds[kind].container, nullptr, nullptr);
+    if (container && (container->flags & AVFMT_GLOBALHEADER)) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // FFmpeg's AAC encoder searches its quantisers in two loops by default, which takes seven times as long for
-    // speech at this bit rate as its fast search, with nothing to hear for it.
+    // speech at this bit rate as its fast search.
     AVDictionary* options = nullptr;
     if (kind == TESSAVO_CHAPTERED_M4B) av_dict_set(&options, "aac_coder", "fast", 0);
     const int opened = avcodec_open2(context, codec, &options);
@@ -281,7 +325,7 @@ struct Output {
     }
 
     bool Open(int kind) {
-        avformat_alloc_output_context2(&context, nullptr, kind == TESSAVO_CHAPTERED_M4B ? "ipod" : "mp3", nullptr);
+        avformat_alloc_output_context2(&context, nullptr, kKinds[kind].container, nullptr);
         auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBuffer));
         io = buffer ? avio_alloc_context(buffer, kOutputBuffer, 1, &descriptor, nullptr, WriteOut, SeekOut) : nullptr;
         if (!io) av_free(buffer);
@@ -342,7 +386,8 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     const AVCodecID pictureCodec = png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
     int width = 0, height = 0;
     // A cover that is no picture after all is left out rather than written as one.
-    if (tags->cover && tags->cover_size > 0 && (png || jpeg) &&
+    const bool ogg = file->kind == TESSAVO_CHAPTERED_VORBIS || file->kind == TESSAVO_CHAPTERED_OPUS;
+    if (!ogg && tags->cover && tags->cover_size > 0 && (png || jpeg) &&
         MeasurePicture(pictureCodec, tags->cover, tags->cover_size, width, height)) {
         picture = avformat_new_stream(context, nullptr);
         if (!picture) return ENOMEM;
@@ -377,6 +422,9 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
         chapter->start = std::min(chapters[i].start, file->frames);
         chapter->end = i + 1 < count ? std::min(chapters[i + 1].start, file->frames) : file->frames;
         SetTag(&chapter->metadata, "title", chapters[i].title);
+        // FFmpeg's Ogg writer puts the chapters among an Opus stream's comments, not yet among a Vorbis one's:
+        // there they are written as it writes them, CHAPTER000=00:01:02.345 and CHAPTER000NAME=.
+        if (file->kind == TESSAVO_CHAPTERED_VORBIS) AddChapterComments(&sound->metadata, i, *chapter);
     }
 
     int status = avformat_write_header(context, nullptr);

@@ -4,9 +4,9 @@
 #include <stdint.h>
 
 /**
- * The chaptered sound file module, chaptered-sound-file.so: MP3 and M4B
- * (AAC in MP4) files encoded by FFmpeg's libraries, with chapters, tags
- * and a cover as players read them. The programs load it beside their
+ * The chaptered sound file module, chaptered-sound-file.so: MP3, M4B (AAC
+ * in MP4), Ogg Vorbis and Ogg Opus files encoded by FFmpeg's libraries,
+ * with chapters, tags and (MP3, M4B) a cover as players read them. The programs load it beside their
  * workers (<their folder>/../libexec/tessavo/) when such a file is first
  * written, so that FFmpeg's hundred-odd libraries cost nothing otherwise.
  *
@@ -14,10 +14,10 @@
  * spool (any file open for reading and writing) until the file is
  * finished, because ID3v2 wants the chapters before the sound and a
  * chapter's start is known only once its speech is there. Then the whole
- * file is written: tags, chapters (an ID3v2 CHAP and CTOC frame each, or
- * an MP4 chapter track with Nero chapters), the cover (APIC, covr), the
- * sound. Gapless: the encoder's delay and padding are recorded (LAME tag,
- * MP4 edit list), so a decoder gives back exactly the frames written.
+ * file is written: tags, chapters (an ID3v2 CHAP and CTOC frame each, an
+ * MP4 chapter track with Nero chapters, or Vorbis comments CHAPTER001=
+ * and CHAPTER001NAME=), the cover (APIC, covr), the sound. Gapless: the encoder's delay and padding are recorded (LAME
+ * tag, MP4 edit list), so a decoder gives back exactly the frames written.
  *
  * A file is used by one thread at a time.
  */
@@ -29,7 +29,12 @@ extern "C" {
 typedef struct TessavoChapteredFile TessavoChapteredFile;
 
 /** The containers. */
-enum TessavoChapteredKind { TESSAVO_CHAPTERED_MP3 = 0, TESSAVO_CHAPTERED_M4B = 1 };
+enum TessavoChapteredKind {
+    TESSAVO_CHAPTERED_MP3 = 0,
+    TESSAVO_CHAPTERED_M4B = 1,
+    TESSAVO_CHAPTERED_VORBIS = 2, /**< Ogg Vorbis */
+    TESSAVO_CHAPTERED_OPUS = 3,   /**< Ogg Opus: 8, 12, 16, 24 or 48 kHz */
+};
 
 /** A file's tags, in UTF-8; NULL or empty ones are not written. */
 typedef struct TessavoChapteredTags {
@@ -38,7 +43,7 @@ typedef struct TessavoChapteredTags {
     const char* album;
     const char* track; /**< "3/12" */
     const char* genre;
-    const void* cover; /**< a JPEG or PNG picture; NULL for none */
+    const void* cover; /**< a JPEG or PNG picture; NULL for none; not written into Ogg files */
     size_t cover_size;
     const char* cover_type; /**< "image/jpeg" or "image/png" */
 } TessavoChapteredTags;

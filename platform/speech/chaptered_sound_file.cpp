@@ -40,9 +40,11 @@ std::unique_ptr<ChapteredSoundFile> ChapteredSoundFile::Start(const std::filesys
         return nullptr;
     }
     int why = 0;
-    TessavoChapteredFile* file =
-        module->start(kind == SoundFileKind::M4b ? TESSAVO_CHAPTERED_M4B : TESSAVO_CHAPTERED_MP3, format.rate,
-                      format.channels, spool->Descriptor(), &why);
+    const int moduleKind = kind == SoundFileKind::M4b      ? TESSAVO_CHAPTERED_M4B
+                           : kind == SoundFileKind::Vorbis ? TESSAVO_CHAPTERED_VORBIS
+                           : kind == SoundFileKind::Opus   ? TESSAVO_CHAPTERED_OPUS
+                                                           : TESSAVO_CHAPTERED_MP3;
+    TessavoChapteredFile* file = module->start(moduleKind, format.rate, format.channels, spool->Descriptor(), &why);
     if (!file) {
         error = {why, std::system_category()};
         return nullptr;

@@ -13,8 +13,8 @@
 struct TessavoChapteredFile;
 
 /**
- * An MP3 or M4B file with chapters, tags and a cover, encoded by the
- * chaptered sound file module (platform/encoding/chaptered_file_module.h),
+ * An MP3, M4B, Ogg Vorbis or Ogg Opus file with chapters, tags and (MP3,
+ * M4B) a cover, encoded by the chaptered sound file module (platform/encoding/chaptered_file_module.h),
  * which is loaded when the first such file is started. Its packets are
  * spooled into an unnamed file beside the target until it is finished.
  *
@@ -25,8 +25,8 @@ namespace speech {
 class ChapteredSoundFile {
 public:
     /**
-     * Starts encoding @p format's rate and channels for @p kind (Mp3 or
-     * M4b), spooling beside @p target; nullptr, with the reason in
+     * Starts encoding @p format's rate and channels for @p kind (Mp3, M4b,
+     * Vorbis or Opus), spooling beside @p target; nullptr, with the reason in
      * @p error, when it cannot (ENOSYS when the module cannot be loaded).
      */
     static std::unique_ptr<ChapteredSoundFile> Start(const std::filesystem::path& target, WaveFormat format,

@@ -131,8 +131,12 @@ struct SoundFileWriter::Impl {
         return opened;
     }
 
-    // Whether FFmpeg writes the file, with its chapters: MP3 and M4B files (not MP3 into a pipe).
-    bool Chaptered() const { return kind == SoundFileKind::M4b || (kind == SoundFileKind::Mp3 && !underway->Direct()); }
+    // Whether FFmpeg writes the file, with its chapters: M4B files, and MP3, Vorbis and Opus files (not those
+    // into a pipe, which libsndfile streams).
+    bool Chaptered() const {
+        return kind == SoundFileKind::M4b ||
+               (kind != SoundFileKind::Wav && kind != SoundFileKind::Flac && !underway->Direct());
+    }
 
     // Whether @p count more frames would take a plain WAV file past what its header can count.
     bool Outgrows(std::size_t count) const {

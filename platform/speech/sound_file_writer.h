@@ -21,7 +21,10 @@
  * A sound file being written from the synthesizer's 22050 Hz 16-bit mono
  * speech: resampled with libsoxr (high quality, 16-bit precision) to the
  * file's rate, doubled for stereo, written by libsndfile: a WAV file as 8-bit
- * unsigned or 16-bit signed PCM, or one of the compressed kinds.
+ * unsigned or 16-bit signed PCM, or FLAC; MP3, M4B, Ogg Vorbis and Opus
+ * files are written by FFmpeg's libraries with their chapters
+ * (chaptered_sound_file.h), and by libsndfile as streams into a pipe.
+ * Compressed files carry the tags they are given.
  *
  * The file is written as an unnamed file in the target's folder and put in
  * place only once it is complete, so an existing file is never lost to a
@@ -73,7 +76,8 @@ public:
     }
     /**
      * A chapter begins at @p mark, counted in the speech written so far and
-     * still to come; marks come in order. Kept by MP3 and M4B files.
+     * still to come; marks come in order. Kept by MP3, M4B, Vorbis and Opus
+     * files (not streams).
      */
     void MarkChapter(ChapterMark mark) EXCLUDES(mutex_);
     /** Counts a stretch of the text that could not be spoken into the file. */

@@ -27,6 +27,12 @@ double NumberOf(const std::map<std::string, std::string>& facts, const std::stri
     return found == facts.end() ? std::nan("") : std::atof(found->second.c_str());
 }
 
+std::string TagOf(const std::map<std::string, std::string>& facts, const std::string& name) {
+    for (const std::string& key : {"format.tags." + name, "streams.stream.0.tags." + name})
+        if (const auto found = facts.find(key); found != facts.end()) return found->second;
+    return "";
+}
+
 std::string CoverCodec(const std::map<std::string, std::string>& facts) {
     for (int stream = 0; facts.count("streams.stream." + std::to_string(stream) + ".index"); ++stream) {
         const std::string key = "streams.stream." + std::to_string(stream) + ".";

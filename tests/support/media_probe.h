@@ -15,6 +15,9 @@ std::map<std::string, std::string> ProbeMedia(const std::filesystem::path& file)
 /** The value of @p key in @p facts as a number; NaN where it is missing. */
 double NumberOf(const std::map<std::string, std::string>& facts, const std::string& key);
 
+/** The file's tag @p name: the container's (MP3, MP4), else its first stream's (Ogg's Vorbis comments). */
+std::string TagOf(const std::map<std::string, std::string>& facts, const std::string& name);
+
 /** The codec of the picture attached to the file as its cover ("png", "mjpeg"); empty when it has none. */
 std::string CoverCodec(const std::map<std::string, std::string>& facts);
 

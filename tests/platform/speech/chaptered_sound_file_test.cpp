@@ -72,10 +72,13 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         WaveFormat format;
         const char* name;
         std::int64_t tolerance;  // decoded frames beyond the WAV file's
+        const char* cover;       // the cover's codec: Ogg files have none
     } table[] = {
-        {SoundFileKind::Mp3, {22050, 16, 1}, "book.mp3", 0},
-        {SoundFileKind::M4b, {44100, 16, 2}, "book.m4b", 1024},
-        {SoundFileKind::M4b, {8000, 16, 1}, "low.m4b", 1024},
+        {SoundFileKind::Mp3, {22050, 16, 1}, "book.mp3", 0, "png"},
+        {SoundFileKind::M4b, {44100, 16, 2}, "book.m4b", 1024, "png"},
+        {SoundFileKind::M4b, {8000, 16, 1}, "low.m4b", 1024, "png"},
+        {SoundFileKind::Vorbis, {22050, 16, 1}, "book.ogg", 0, ""},
+        {SoundFileKind::Opus, {48000, 16, 2}, "book.opus", 0, ""},
     };
     for (const auto& row : table) {
         auto writer = SoundFileWriter::Create(folder / row.name, row.format, row.kind, nullptr, tags);
@@ -88,19 +91,21 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         ASSERT_TRUE(writer->Finish()) << row.name << ": " << writer->Error().message();
 
         auto probe = ProbeMedia(folder / row.name);
-        EXPECT_EQ(probe["format.tags.title"], "春天的故事") << row.name;
-        EXPECT_EQ(probe["format.tags.artist"], "王小明") << row.name;
-        EXPECT_EQ(probe["format.tags.genre"], "Audiobook") << row.name;
+        EXPECT_EQ(TagOf(probe, "title"), "春天的故事") << row.name;
+        EXPECT_EQ(TagOf(probe, "artist"), "王小明") << row.name;
+        EXPECT_EQ(TagOf(probe, "genre"), "Audiobook") << row.name;
         const char* titles[] = {"第一章 开始", "第二章 公园", "Chapter 3"};
         const double starts[] = {0, 1, 2.2}, ends[] = {1, 2.2, 3};
         for (int i = 0; i < 3; ++i) {
             const std::string chapter = "chapters.chapter." + std::to_string(i) + ".";
             EXPECT_EQ(probe[chapter + "tags.title"], titles[i]) << row.name;
             EXPECT_NEAR(NumberOf(probe, chapter + "start_time"), starts[i], 0.001) << row.name << i;
-            EXPECT_NEAR(NumberOf(probe, chapter + "end_time"), ends[i], 0.001) << row.name << i;
+            // Ogg keeps the starts only: the last chapter ends where the demuxer sees the stream end, which counts
+            // Opus's pre-skip.
+            EXPECT_NEAR(NumberOf(probe, chapter + "end_time"), ends[i], 0.01) << row.name << i;
         }
         EXPECT_EQ(probe.count("chapters.chapter.3.start_time"), 0u) << row.name;
-        EXPECT_EQ(CoverCodec(probe), "png") << row.name;
+        EXPECT_EQ(CoverCodec(probe), row.cover) << row.name;
 
         const std::int64_t decoded = DecodedFrames(folder / row.name, row.format.channels);
         const std::int64_t wav = WavFrames(folder, speech, row.format);
