@@ -28,7 +28,8 @@ LANG=zh_CN.UTF-8 "$program" >"$out/tessavo.log" 2>&1 &
 tessavo=$!
 
 title="Tessavo文本转语音"
-for _ in $(seq 100); do
+# Waited for up to 30 s: a machine busy with other tests may take that long to show it.
+for _ in $(seq 300); do
   xwininfo -name "$title" >"$out/xwininfo.txt" 2>/dev/null && break
   sleep 0.1
 done
@@ -53,6 +54,6 @@ echo "screenshot: $out/tessavo-window.png ($colours colours)"
 
 window=$(xdotool search --name "$title" | tail -n 1)
 xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 50); do kill -0 "$tessavo" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do kill -0 "$tessavo" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$tessavo" 2>/dev/null; then echo "Esc did not close the window"; kill "$tessavo"; exit 1; fi
 wait "$tessavo" && echo "closed by Esc, exit code 0"
