@@ -23,6 +23,8 @@ namespace {
 // The bit rates for speech, per channel: ample for a voice, a tenth of 16-bit PCM at 22050 Hz or less.
 constexpr std::int64_t kBitRatePerChannel = 64000;
 constexpr std::int64_t kLowRateBitRatePerChannel = 32000;  // MPEG's rates below 16 kHz carry no more
+// LAME's variable bit rate quality for MP3 (-V 4): what libsndfile chooses, about 80 kbit/s for speech.
+constexpr int kLameVbrQuality = 4;
 // How much of the spool is gathered in memory before it is written out.
 constexpr std::size_t kSpoolBuffer = 1 << 20;
 // The bytes FFmpeg's writer gathers before each write of the finished file.
@@ -287,6 +289,12 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     // speech at this bit rate as its fast search.
     AVDictionary* options = nullptr;
     if (kind == TESSAVO_CHAPTERED_M4B) av_dict_set(&options, "aac_coder", "fast", 0);
+    // MP3 as LAME's variable bit rate at quality 4, as libsndfile has written it (and still does into a pipe).
+    if (kind == TESSAVO_CHAPTERED_MP3) {
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = kLameVbrQuality * FF_QP2LAMBDA;
+        context->bit_rate = 0;
+    }
     const int opened = avcodec_open2(context, codec, &options);
     av_dict_free(&options);
     if (opened < 0) {
