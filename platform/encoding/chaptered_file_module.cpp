@@ -20,26 +20,28 @@ extern "C" {
 
 namespace {
 
-// The bit rates for speech, per channel: ample for a voice, a tenth of 16-bit PCM at 22050 Hz or less.
-constexpr std::int64_t kBitRatePerChannel = 64000;
-constexpr std::int64_t kLowRateBitRatePerChannel = 32000;  // MPEG's rates below 16 kHz carry no more
-// LAME's variable bit rate quality for MP3 (-V 4): what libsndfile chooses, about 80 kbit/s for speech.
-constexpr int kLameVbrQuality = 4;
+// The bit rate per channel below 16 kHz, where MPEG's rates carry no more.
+constexpr std::int64_t kLowRateBitRatePerChannel = 32000;
 // How much of the spool is gathered in memory before it is written out.
 constexpr std::size_t kSpoolBuffer = 1 << 20;
 // The bytes FFmpeg's writer gathers before each write of the finished file.
 constexpr int kOutputBuffer = 1 << 16;
 
-// What each kind is made of: its encoder and its container, as FFmpeg names them.
+// What each kind is made of: its encoder and its container, as FFmpeg names them, and how much it keeps: a
+// variable bit rate's quality in the encoder's own scale, else a bit rate per channel. MP3 and Vorbis as
+// libsndfile writes them (into pipes still): LAME's -V 4 and Vorbis's quality 0.4, about 80 and 57 kbit/s for
+// speech; AAC at 64 kbit/s; Opus at 64, where libopus codes speech three times as fast as below 60 or so.
 struct KindOfFile {
     const char* encoder;
     const char* container;
+    int quality;  // -1: a constant bit rate
+    std::int64_t bitRatePerChannel;
 };
 constexpr KindOfFile kKinds[] = {
-    {"libmp3lame", "mp3"},  // TESSAVO_CHAPTERED_MP3
-    {"aac", "ipod"},        // TESSAVO_CHAPTERED_M4B
-    {"libvorbis", "ogg"},   // TESSAVO_CHAPTERED_VORBIS
-    {"libopus", "opus"},    // TESSAVO_CHAPTERED_OPUS
+    {"libmp3lame", "mp3", 4, 0},    // TESSAVO_CHAPTERED_MP3
+    {"aac", "ipod", -1, 64000},     // TESSAVO_CHAPTERED_M4B
+    {"libvorbis", "ogg", 4, 0},     // TESSAVO_CHAPTERED_VORBIS
+    {"libopus", "opus", -1, 64000}  // TESSAVO_CHAPTERED_OPUS
 };
 
 // An errno value for one of FFmpeg's errors (which are negated errno values, or tags of its own).
@@ -280,7 +282,14 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
         *error = ENOSYS;
         return nullptr;
     }
-    context->bit_rate = channels * (rate < 16000 ? kLowRateBitRatePerChannel : kBitRatePerChannel);
+    const KindOfFile& made = kKinds[kind];
+    if (made.quality >= 0) {
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = made.quality * FF_QP2LAMBDA;
+    } else {
+        context->bit_rate = channels * (rate < 16000 ? std::min(kLowRateBitRatePerChannel, made.bitRatePerChannel)
+                                                     : made.bitRatePerChannel);
+    }
     context->time_base = {1, rate};
     // MP4 and Ogg keep the decoder's set-up in their headers, not in the stream.
     const AVOutputFormat* container = av_guess_format(kKinds[kind].container, nullptr, nullptr);
@@ -289,12 +298,7 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     // speech at this bit rate as its fast search.
     AVDictionary* options = nullptr;
     if (kind == TESSAVO_CHAPTERED_M4B) av_dict_set(&options, "aac_coder", "fast", 0);
-    // MP3 as LAME's variable bit rate at quality 4, as libsndfile has written it (and still does into a pipe).
-    if (kind == TESSAVO_CHAPTERED_MP3) {
-        context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = kLameVbrQuality * FF_QP2LAMBDA;
-        context->bit_rate = 0;
-    }
+
     const int opened = avcodec_open2(context, codec, &options);
     av_dict_free(&options);
     if (opened < 0) {
