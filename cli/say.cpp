@@ -203,6 +203,29 @@ std::vector<TextSource::Chapter> ChapterFileStarts(const TextSource& source, con
     return files;
 }
 
+// How many of the chapters' files that @p starts begin, from the first, are whole already: a resumed job keeps them.
+std::size_t WholeChapterFiles(const OutputPlan& plan, const std::vector<TextSource::Chapter>& starts) {
+    std::size_t whole = 0;
+    while (whole < starts.size() &&
+           speech::SoundFileIsWhole(ChapterFileName(plan, static_cast<int>(whole) + 1, starts[whole].title), plan.kind))
+        ++whole;
+    return whole;
+}
+
+// The line that ends a job which wrote @p files: what they are, with the text's @p chapters, @p seconds of speech.
+std::string Summary(const OutputPlan& plan, const std::vector<std::filesystem::path>& files, int chapters,
+                    double seconds) {
+    std::vector<std::string> written;
+    std::uintmax_t bytes = 0;
+    for (const auto& file : files) {
+        written.push_back(ToStandardOutput(plan) ? "standard output" : file.string());
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error) bytes += size;
+    }
+    return SummaryText(written, chapters, seconds, bytes);
+}
+
 void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels, const speech::VoiceSettings& settings,
                 ProgressLine& progress) {
     const OutputPlan plan = PlanOutput(options);
@@ -217,12 +240,8 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     FirstFile first;
     if (chapters.textChapters) {
         const std::vector<TextSource::Chapter> starts = ChapterFileStarts(source, *parcel, book.title);
-        std::size_t kept = 0;
         // Resumed, the chapters whose files are whole are kept, and speech begins with the first that is not.
-        while (
-            options.resume && kept < starts.size() &&
-            speech::SoundFileIsWhole(ChapterFileName(plan, static_cast<int>(kept) + 1, starts[kept].title), plan.kind))
-            ++kept;
+        const std::size_t kept = options.resume ? WholeChapterFiles(plan, starts) : 0;
         if (kept > 0 && kept == starts.size()) {
             if (!options.quiet) std::fprintf(stderr, "tessavo-say: all %zu chapters are written already\n", kept);
             return;
@@ -235,30 +254,23 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     auto files = std::make_shared<ChapterFiles>(plan, chapters, subtitles, book, first);
     synthesis::SynthesisService& pool = synthesis::TheSynthesis();
     const auto audio = [&files] { return static_cast<double>(files->SamplesTaken()) / synthesis::kSampleRate; };
+    // Later documents' chapters are known once their text is reached.
+    const auto textChapters = [&source] { return static_cast<int>(source.Chapters().size()); };
     // Each parcel's speech follows the last one's into the same files.
     for (; parcel; parcel = parcels.Next()) {
         files->BeginText(*parcel, parcels.Chapters());
         auto speech = std::make_shared<speech::FileSpeech>(pool, files, 2 * pool.MaxWorkers());
         speech->Speak(std::move(*parcel), settings);
         while (!speech->Done()) {
-            const int textChapters = static_cast<int>(source.Chapters().size());
-            progress.Show({parcels.Fraction(files->TextReached()), audio(),
-                           textChapters ? std::max(1, parcels.ChaptersBegun(files->TextReached())) : 0, textChapters});
+            const int begun = textChapters() ? std::max(1, parcels.ChaptersBegun(files->TextReached())) : 0;
+            progress.Show({parcels.Fraction(files->TextReached()), audio(), begun, textChapters()});
             std::this_thread::sleep_for(kLookInterval);
         }
         if (const auto failure = speech->Failed()) throw parcels.Unspoken(*failure);
     }
     files->Finish();
-    const int textChapters = static_cast<int>(source.Chapters().size());
-    std::vector<std::string> written;
-    std::uintmax_t bytes = 0;
-    for (const auto& file : files->Written()) {
-        written.push_back(ToStandardOutput(plan) ? "standard output" : file.string());
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        if (!error) bytes += size;
-    }
-    progress.Close({1.0, audio(), textChapters, textChapters}, SummaryText(written, textChapters, audio(), bytes));
+    progress.Close({1.0, audio(), textChapters(), textChapters()},
+                   Summary(plan, files->Written(), textChapters(), audio()));
     if (const int skipped = files->SkippedStretches())
         std::fprintf(stderr, "tessavo-say: %d stretch%s of the text could not be spoken and %s missing\n", skipped,
                      skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");

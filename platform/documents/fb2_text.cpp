@@ -12,16 +12,6 @@ namespace documents {
 
 namespace {
 
-bool Is(xmlNode* node, const char* local) {
-    return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST local) == 0;
-}
-
-xmlNode* Child(xmlNode* node, const char* local) {
-    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
-        if (Is(child, local)) return child;
-    return nullptr;
-}
-
 // The elements that stand apart from what is around them.
 constexpr std::array kBlocks = {"p",    "v",      "subtitle", "text-author", "title", "epigraph",
                                 "cite", "stanza", "poem",     "section",     "table", "tr"};

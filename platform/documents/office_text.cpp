@@ -15,22 +15,11 @@ namespace documents {
 
 namespace {
 
-bool Is(xmlNode* node, const char* local) {
-    return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST local) == 0;
-}
-
 template <std::size_t N>
 bool IsOneOf(xmlNode* node, const std::array<const char*, N>& names) {
     for (const char* name : names)
         if (Is(node, name)) return true;
     return false;
-}
-
-// The first element called @p local among @p node's children; nullptr when there is none.
-xmlNode* Child(xmlNode* node, const char* local) {
-    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
-        if (Is(child, local)) return child;
-    return nullptr;
 }
 
 // The title and author the document's properties give (Dublin Core's title; the author in @p author).

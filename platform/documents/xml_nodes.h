@@ -23,6 +23,18 @@ void Collect(xmlNode* node, const char* local, std::vector<xmlNode*>& found);
 /** The elements called @p local (whatever their namespace) in @p document, in document order. */
 std::vector<xmlNode*> Elements(xmlDoc* document, const char* local);
 
+/** Whether @p node is an element called @p local (whatever its namespace); false for nullptr. */
+inline bool Is(xmlNode* node, const char* local) {
+    return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST local) == 0;
+}
+
+/** The first element called @p local among @p node's children; nullptr when there is none. */
+inline xmlNode* Child(xmlNode* node, const char* local) {
+    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
+        if (Is(child, local)) return child;
+    return nullptr;
+}
+
 /** The text inside @p node, all of it. */
 std::string Content(xmlNode* node);
 
