@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/program_run.h"
@@ -53,6 +55,39 @@ Sound Read(const fs::path& file) {
     if (!sound) return {};
     sf_close(sound);
     return {info.format, info.samplerate, info.channels, static_cast<double>(info.frames) / info.samplerate};
+}
+
+// What became of a tessavo-say interrupted by a signal.
+struct Interrupted {
+    int status = 0;                                // as waitpid gives it
+    std::chrono::steady_clock::duration ending{};  // from the signal to the end
+};
+
+// Runs tessavo-say with @p arguments and @p variables added to its environment, waits (a minute at most)
+// until @p ready holds, then sends it @p signal.
+Interrupted InterruptWhen(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
+                          const std::function<bool()>& ready, int signal) {
+    std::vector<std::string> all{TESSAVO_SAY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> added = variables;  // ahead of the inherited ones, so they win
+    std::vector<char*> envp;
+    for (auto& v : added) envp.push_back(v.data());
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return {-1, {}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, signal);
+    Interrupted outcome;
+    waitpid(pid, &outcome.status, 0);
+    outcome.ending = std::chrono::steady_clock::now() - sent;
+    return outcome;
 }
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -271,11 +306,6 @@ std::vector<Cue> ReadCues(const fs::path& file) {
     return cues;
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // How loud the speech in @p file is from @p from to @p to seconds: the mean of the samples' magnitudes.
 double Loudness(const fs::path& file, double from, double to) {
     SF_INFO info{};
@@ -324,8 +354,8 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
         EXPECT_LE(cues.front().start, 0.05);
         EXPECT_NEAR(cues.back().end, length, 0.011);
     }
-    EXPECT_EQ(ReadText(folder / "mixed.vtt").rfind("WEBVTT\n\n", 0), 0u);
-    EXPECT_EQ(ReadText(folder / "mixed.srt").rfind("1\n00:00:00,000 --> ", 0), 0u);
+    EXPECT_EQ(FileBytes(folder / "mixed.vtt").rfind("WEBVTT\n\n", 0), 0u);
+    EXPECT_EQ(FileBytes(folder / "mixed.srt").rfind("1\n00:00:00,000 --> ", 0), 0u);
 
     const Outcome run =
         Say({File("mixed.txt"), "-o", File("part.wav"), "--split-minutes", "0.1", "--subtitles", File("parts.srt")});
@@ -657,23 +687,11 @@ TEST_F(TessavoSayTest, AnInterruptedBookKeepsItsFinishedChaptersOnly) {
     std::string book;
     for (int i = 0; i < 3000; ++i) book += "The ship left the harbour at dawn, and nobody knew where it was going. ";
     Write("book.txt", book);
-    std::vector<std::string> all{TESSAVO_SAY, File("book.txt"), "-o", File("book.flac"), "--split-minutes", "1"};
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string one = "TESSAVO_WORKERS=1";  // slow enough to be caught in the middle
-    std::vector<char*> envp{one.data()};
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(folder / "book-002.flac") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    const Interrupted run = InterruptWhen(
+        {File("book.txt"), "-o", File("book.flac"), "--split-minutes", "1"},
+        {"TESSAVO_WORKERS=1"},  // slow enough to be caught in the middle
+        [&] { return fs::exists(folder / "book-002.flac"); }, SIGINT);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
     const std::vector<std::string> names = Names();
     ASSERT_GE(names.size(), 3u);  // book.txt and at least two chapters
     for (const std::string& name : names) {
@@ -695,23 +713,9 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
         book += "</p>";
     }
     Write("book.html", book);
-    std::vector<std::string> all{TESSAVO_SAY, File("book.html"), "-O", File("voyage")};
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string one = "TESSAVO_WORKERS=1";  // slow enough to be caught in the middle
-    std::vector<char*> envp{one.data()};
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     const fs::path second = folder / "voyage" / "002 Chapter 2 at sea ashore.mp3";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(second) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    InterruptWhen(
+        {File("book.html"), "-O", File("voyage")}, {"TESSAVO_WORKERS=1"}, [&] { return fs::exists(second); }, SIGKILL);
     ASSERT_TRUE(fs::exists(folder / "voyage" / "001 Chapter 1 at sea ashore.mp3"));
     ASSERT_TRUE(fs::exists(second));
     const auto written = fs::last_write_time(second);
@@ -791,8 +795,7 @@ TEST_F(TessavoSayTest, ALibraryOfBooksIsABatchJobForGnuParallel) {
 
 namespace {
 
-// Without -o the text is heard (here through SDL's dummy driver, at the pace
-// of a sound card); Ctrl+C stops it at once.
+// Without -o the text is heard (at the pace of a sound card); Ctrl+C stops it at once.
 TEST_F(TessavoSayTest, WithoutAFileTheTextIsSpokenAloudUntilCtrlC) {
     const Outcome hello = Say({}, "Hello.");
     EXPECT_EQ(hello.status, 0) << hello.err;
@@ -801,17 +804,14 @@ TEST_F(TessavoSayTest, WithoutAFileTheTextIsSpokenAloudUntilCtrlC) {
     std::string book;
     for (int i = 0; i < 100; ++i) book += "The ship left the harbour at dawn. ";
     Write("book.txt", book);
-    std::vector<std::string> all{TESSAVO_SAY, File("book.txt")};
-    std::vector<char*> argv{all[0].data(), all[1].data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // speaking by now; the test is of the end
-    const auto sent = std::chrono::steady_clock::now();
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    // SDL's disk driver writes what is heard into a file at a sound card's pace: interrupted once sound comes.
+    const fs::path heard = folder / "heard.raw";
+    const Interrupted run = InterruptWhen(
+        {File("book.txt")}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard.string()},
+        [&] { return fs::exists(heard) && fs::file_size(heard) > 0; }, SIGINT);
+    EXPECT_GT(fs::file_size(heard), 0u) << "it spoke";
+    EXPECT_LT(run.ending, std::chrono::seconds(1));
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // EPUB books as a reader sees them: one made by pandoc, and hand-made ones for what pandoc never makes.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/documents/epub_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
+#include "tests/support/zip_maker.h"
 
 using documents::EpubText;
 using documents::LooksLikeEpub;
@@ -18,29 +18,6 @@ using documents::LooksLikeEpub;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A zip archive of @p entries, in order, each stored or deflated as EPUB wants its mimetype and the rest.
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const fs::path file = fs::temp_directory_path() / ("epub-test-" + std::to_string(getpid()) + ".zip");
-    fs::remove(file);
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE, &error);
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 name == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-    }
-    zip_close(archive);
-    std::string bytes = ReadFile(file);
-    fs::remove(file);
-    return bytes;
-}
 
 const std::string kContainer =
     "<?xml version='1.0'?><container version='1.0' xmlns='urn:oasis:names:tc:opendocument:xmlns:container'>"
@@ -94,8 +71,8 @@ TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
         RunProgram({"pandoc", (folder / "book.md").string(), "--epub-cover-image=" + (folder / "cover.png").string(),
                     "-o", (folder / "book.epub").string()});
     ASSERT_EQ(pandoc.status, 0) << pandoc.err;
-    const std::string bytes = ReadFile(folder / "book.epub");
-    const std::string cover = ReadFile(folder / "cover.png");
+    const std::string bytes = FileBytes(folder / "book.epub");
+    const std::string cover = FileBytes(folder / "cover.png");
     fs::remove_all(folder);
     EXPECT_TRUE(LooksLikeEpub(bytes));
     const documents::DocumentText book = EpubText(bytes, "C.UTF-8");
@@ -120,7 +97,7 @@ TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
 }
 
 TEST(EpubTextTest, TheSpineDecidesTheOrderAndWhatIsRead) {
-    const documents::DocumentText book = EpubText(Zip(HandMadeBook()), "C.UTF-8");
+    const documents::DocumentText book = EpubText(ZipOf(HandMadeBook()), "C.UTF-8");
     EXPECT_EQ(book.text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
     EXPECT_EQ(book.language, "en-GB");
     ASSERT_EQ(book.chapters.size(), 2u);
@@ -136,7 +113,7 @@ TEST(EpubTextTest, AChapterWithoutAnyTitleIsCalledByItsFirstLine) {
     auto book = HandMadeBook();
     book[6].second =
         Page("<p>Once upon a time, in a land far away, beyond the seven mountains, there lived a king.</p>");
-    const documents::DocumentText text = EpubText(Zip(book), "C.UTF-8");
+    const documents::DocumentText text = EpubText(ZipOf(book), "C.UTF-8");
     ASSERT_EQ(text.chapters.size(), 2u);
     EXPECT_EQ(text.chapters[0].title, "Once upon a time, in a land far away, be…");
 }
@@ -161,15 +138,15 @@ TEST(EpubTextTest, ABookThatCannotBeReadSaysWhy) {
     auto adobe = HandMadeBook();
     adobe.push_back({"META-INF/rights.xml", "<rights/>"});
 
-    EXPECT_EQ(EpubText(Zip(fontsHidden), "C.UTF-8").text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
+    EXPECT_EQ(EpubText(ZipOf(fontsHidden), "C.UTF-8").text, "One\n\nIt begins.\n\nTwo\n\nThe end.");
     const struct {
         std::string bytes, why;
     } table[] = {
         {"plain text, not a book", "not a zip archive"},
-        {Zip(protectedBook), "it is protected by DRM"},
-        {Zip(adobe), "it is protected by DRM"},
-        {Zip(withoutContainer), "it lacks META-INF/container.xml"},
-        {Zip(withoutAPart), "it lacks OEBPS/text/one.xhtml"},
+        {ZipOf(protectedBook), "it is protected by DRM"},
+        {ZipOf(adobe), "it is protected by DRM"},
+        {ZipOf(withoutContainer), "it lacks META-INF/container.xml"},
+        {ZipOf(withoutAPart), "it lacks OEBPS/text/one.xhtml"},
     };
     for (const auto& row : table) {
         try {

@@ -1,42 +1,22 @@
 // Office documents as a reader sees them: made by pandoc, and hand-made for what Word and LibreOffice write.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/documents/office_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
+#include "tests/support/zip_maker.h"
 
 namespace fs = std::filesystem;
 using documents::DocumentText;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A zip archive of @p entries, in order.
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const fs::path file = fs::temp_directory_path() / ("office-test-" + std::to_string(getpid()) + ".zip");
-    fs::remove(file);
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE, &error);
-    for (const auto& [name, content] : entries)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, content.data(), content.size(), 0),
-                     ZIP_FL_ENC_UTF_8);
-    zip_close(archive);
-    std::string bytes = ReadFile(file);
-    fs::remove(file);
-    return bytes;
-}
 
 // The same document made by pandoc into both formats reads the same: its blocks apart, a table row on a
 // line, no footnote, chapters at the top-level headings under their titles, the title and author.
@@ -51,7 +31,7 @@ TEST(OfficeTextTest, PandocsDocumentsAreReadAsAReaderSeesThem) {
         const fs::path file = folder / (std::string("doc.") + kind);
         const ProgramRun pandoc = RunProgram({"pandoc", (folder / "doc.md").string(), "-o", file.string()});
         ASSERT_EQ(pandoc.status, 0) << pandoc.err;
-        const std::string bytes = ReadFile(file);
+        const std::string bytes = FileBytes(file);
         const bool docx = kind == std::string("docx");
         EXPECT_EQ(documents::LooksLikeDocx(bytes), docx);
         EXPECT_EQ(documents::LooksLikeOdt(bytes), !docx);
@@ -96,7 +76,7 @@ TEST(OfficeTextTest, WordsHiddenPartsAreNotReadAndItsHeadingStylesAreFound) {
         "<w:t>一行</w:t></w:r></w:p>"
         "<w:p><w:pPr><w:outlineLvl w:val='0'/></w:pPr><w:r><w:t>第二章</w:t></w:r></w:p>";
     const DocumentText text =
-        documents::DocxText(Zip({{"word/document.xml", WordDocument(body)}, {"word/styles.xml", styles}}));
+        documents::DocxText(ZipOf({{"word/document.xml", WordDocument(body)}, {"word/styles.xml", styles}}));
     EXPECT_EQ(text.text, "第一章\n\n天气 很好。 下\n一行\n\n第二章");
     ASSERT_EQ(text.chapters.size(), 2u);
     EXPECT_EQ(text.chapters[0].title, "第一章");
@@ -127,7 +107,7 @@ TEST(OfficeTextTest, LibreOfficesHiddenPartsAreNotRead) {
         "<office:meta><dc:title>The Title</dc:title><meta:initial-creator>The Author</meta:initial-creator>"
         "<dc:creator>Whoever Saved It Last</dc:creator></office:meta></office:document-meta>";
     const DocumentText text = documents::OdtText(
-        Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}, {"meta.xml", meta}}));
+        ZipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}, {"meta.xml", meta}}));
     EXPECT_EQ(text.text, "One\n\nA claim.\nNext line.\n\nTwo");
     ASSERT_EQ(text.chapters.size(), 2u);
     EXPECT_EQ(text.title, "The Title");
@@ -141,10 +121,10 @@ TEST(OfficeTextTest, ADocumentWithoutItsBodySaysWhy) {
         std::string why;
     } table[] = {
         {"not a zip at all", true, "not a zip archive"},
-        {Zip({{"word/styles.xml", "<styles/>"}}), true, "it lacks word/document.xml"},
-        {Zip({{"word/document.xml", "<document/>"}}), true, "it has no body"},
-        {Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}}), false, "it lacks content.xml"},
-        {Zip({{"content.xml", "not xml"}}), false, "content.xml is not XML"},
+        {ZipOf({{"word/styles.xml", "<styles/>"}}), true, "it lacks word/document.xml"},
+        {ZipOf({{"word/document.xml", "<document/>"}}), true, "it has no body"},
+        {ZipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}}), false, "it lacks content.xml"},
+        {ZipOf({{"content.xml", "not xml"}}), false, "content.xml is not XML"},
     };
     for (const auto& row : table) {
         try {

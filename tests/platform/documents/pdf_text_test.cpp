@@ -5,23 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/documents/pdf_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class PdfTextTest : public ::testing::Test {
 protected:
@@ -61,7 +55,7 @@ const std::vector<std::vector<PlacedText>> kBook = {
 
 TEST_F(PdfTextTest, ColumnsParagraphsAndHeadingsWithoutPageNumbersOrRunningHeads) {
     WritePdf(folder / "book.pdf", kBook, "春天的故事");
-    const std::string bytes = ReadFile(folder / "book.pdf");
+    const std::string bytes = FileBytes(folder / "book.pdf");
     EXPECT_TRUE(documents::LooksLikePdf(bytes));
     const documents::DocumentText text = documents::PdfText(bytes);
     EXPECT_EQ(text.text,
@@ -82,9 +76,9 @@ TEST_F(PdfTextTest, AnEncryptedOrBrokenDocumentSaysWhy) {
     const struct {
         std::string bytes, why;
     } table[] = {
-        {ReadFile(folder / "locked.pdf"), "it is encrypted"},
+        {FileBytes(folder / "locked.pdf"), "it is encrypted"},
         {"%PDF-1.4\nand nothing a PDF holds", "it is no PDF document"},
-        {ReadFile(folder / "plain.pdf").substr(0, 300), "it is no PDF document"},
+        {FileBytes(folder / "plain.pdf").substr(0, 300), "it is no PDF document"},
     };
     for (const auto& row : table) {
         try {
