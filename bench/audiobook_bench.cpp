@@ -48,8 +48,8 @@ std::string Book(long words) {
     return book;
 }
 
-// Runs @p arguments to their end; exits the benchmark when they fail.
-void Run(const std::vector<std::string>& arguments, const char* output = nullptr) {
+// Starts @p arguments, their standard output into the file @p output where one is given.
+pid_t Start(const std::vector<std::string>& arguments, const char* output = nullptr) {
     const pid_t child = fork();
     if (child == 0) {
         if (output) {
@@ -63,12 +63,22 @@ void Run(const std::vector<std::string>& arguments, const char* output = nullptr
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+// Waits for @p child, started as @p name, to end; exits the benchmark when it failed.
+void Finish(pid_t child, const std::string& name) {
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "audiobook_bench: %s failed (status %d)\n", arguments[0].c_str(), status);
+        std::fprintf(stderr, "audiobook_bench: %s failed (status %d)\n", name.c_str(), status);
         std::exit(2);
     }
+}
+
+// Runs @p arguments to their end; exits the benchmark when they fail.
+void Run(const std::vector<std::string>& arguments, const char* output = nullptr) {
+    Finish(Start(arguments, output), arguments[0]);
 }
 
 double TimeOf(const std::vector<std::vector<std::string>>& steps) {
@@ -84,22 +94,10 @@ double Median(std::vector<double> values) {
 
 // The peak summed PSS of @p arguments' process and its children, in MB.
 double PeakOf(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    double peak = 0;
-    {
-        const PeakMemory memory(child);
-        int status = 0;
-        waitpid(child, &status, 0);
-        peak = memory.Megabytes();
-    }
-    return peak;
+    const pid_t child = Start(arguments);
+    const PeakMemory memory(child);
+    Finish(child, arguments[0]);
+    return memory.Megabytes();
 }
 
 }  // namespace
@@ -117,13 +115,14 @@ int main(int argc, char** argv) {
     Run({"pandoc", file("book.md"), "-o", file("book.epub")});
     // The peers read the text tessavo-say reads from the book.
     Run({say, "--text-only", file("book.epub")}, file("book.txt").c_str());
-    const std::vector<std::string> espeak = {"espeak-ng", "-v", "en-us", "-w", file("peer.wav"), "-f", file("book.txt")};
+    const std::vector<std::string> espeak = {"espeak-ng",      "-v", "en-us",         "-w",
+                                             file("peer.wav"), "-f", file("book.txt")};
 
     std::vector<double> m4b, aac, mp3, lame;
     for (int run = 0; run < runs; ++run) {
         m4b.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.m4b")}}));
-        aac.push_back(TimeOf({espeak, {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac",
-                                       file("peer.m4a")}}));
+        aac.push_back(
+            TimeOf({espeak, {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac", file("peer.m4a")}}));
         mp3.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.mp3")}}));
         lame.push_back(TimeOf({espeak, {"lame", "--quiet", file("peer.wav"), file("peer.mp3")}}));
         std::fprintf(stderr, "run %d: m4b %.2f s, espeak-ng + ffmpeg %.2f s, mp3 %.2f s, espeak-ng + lame %.2f s\n",
