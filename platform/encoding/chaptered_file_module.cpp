@@ -3,7 +3,10 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/base64.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 #include <sys/stat.h>
@@ -96,8 +99,9 @@ std::int64_t SeekOut(void* opaque, std::int64_t offset, int whence) {
     return at < 0 ? AVERROR(errno) : at;
 }
 
-// The width and height of a picture, found by decoding it (the MP4 writer wants them); false when it is no picture.
-bool MeasurePicture(AVCodecID codecId, const void* data, std::size_t size, int& width, int& height) {
+// The width, height and bits per pixel of a picture, found by decoding it (the MP4 writer and Ogg's picture block
+// want them); false when it is no picture.
+bool MeasurePicture(AVCodecID codecId, const void* data, std::size_t size, int& width, int& height, int& depth) {
     const AVCodec* decoder = avcodec_find_decoder(codecId);
     AVCodecContext* context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
     AVPacket* packet = av_packet_alloc();
@@ -109,6 +113,8 @@ bool MeasurePicture(AVCodecID codecId, const void* data, std::size_t size, int& 
         measured = avcodec_send_packet(context, packet) >= 0 && avcodec_receive_frame(context, frame) >= 0;
         width = frame->width;
         height = frame->height;
+        const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        depth = pixels ? av_get_bits_per_pixel(pixels) : 24;
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -120,18 +126,46 @@ void SetTag(AVDictionary** into, const char* key, const char* value) {
     if (value && *value) av_dict_set(into, key, value, 0);
 }
 
-// Chapter @p number's start and title as the Vorbis comments of the chapter extension.
-void AddChapterComments(AVDictionary** into, std::size_t number, const AVChapter& chapter) {
-    const std::int64_t milliseconds = av_rescale_q(chapter.start, chapter.time_base, AVRational{1, 1000});
-    char key[32], start[32];
+// Chapter @p number's start (@p start frames at @p rate) and @p title as the Vorbis comments of the chapter
+// extension, numbered from 001 as its examples are.
+void AddChapterComments(AVDictionary** into, std::size_t number, std::int64_t start, int rate, const char* title) {
+    const std::int64_t milliseconds = av_rescale(start, 1000, rate);
+    char key[32], begins[32];
     std::snprintf(key, sizeof key, "CHAPTER%03zu", number);
-    std::snprintf(start, sizeof start, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 3600000),
+    std::snprintf(begins, sizeof begins, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 3600000),
                   static_cast<long long>(milliseconds / 60000 % 60), static_cast<long long>(milliseconds / 1000 % 60),
                   static_cast<long long>(milliseconds % 1000));
-    av_dict_set(into, key, start, 0);
+    av_dict_set(into, key, begins, 0);
     std::snprintf(key, sizeof key, "CHAPTER%03zuNAME", number);
-    const AVDictionaryEntry* title = av_dict_get(chapter.metadata, "title", nullptr, 0);
-    av_dict_set(into, key, title ? title->value : "", 0);
+    av_dict_set(into, key, title ? title : "", 0);
+}
+
+// The picture @p data as Ogg files carry a cover: a FLAC picture block, the front cover, in base64, under
+// METADATA_BLOCK_PICTURE among the comments.
+bool AddCoverComment(AVDictionary** into, const char* type, const void* data, std::size_t size, int width, int height,
+                     int depth) {
+    const std::size_t typeLength = std::strlen(type);
+    std::vector<std::uint8_t> block(8 * 4 + typeLength + size);
+    std::uint8_t* at = block.data();
+    const auto put = [&at](std::uint32_t value) {
+        AV_WB32(at, value);
+        at += 4;
+    };
+    put(3);  // the front cover
+    put(static_cast<std::uint32_t>(typeLength));
+    at = std::copy_n(type, typeLength, at);
+    put(0);  // no description
+    put(static_cast<std::uint32_t>(width));
+    put(static_cast<std::uint32_t>(height));
+    put(static_cast<std::uint32_t>(depth));
+    put(0);  // not indexed
+    put(static_cast<std::uint32_t>(size));
+    std::copy_n(static_cast<const std::uint8_t*>(data), size, at);
+    if (AV_BASE64_SIZE(block.size()) > INT32_MAX) return false;
+    std::vector<char> text(AV_BASE64_SIZE(block.size()));
+    if (!av_base64_encode(text.data(), static_cast<int>(text.size()), block.data(), static_cast<int>(block.size())))
+        return false;
+    return av_dict_set(into, "METADATA_BLOCK_PICTURE", text.data(), 0) >= 0;
 }
 
 }  // namespace
@@ -396,11 +430,15 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     const bool png = tags->cover_type && std::strcmp(tags->cover_type, "image/png") == 0;
     const bool jpeg = tags->cover_type && std::strcmp(tags->cover_type, "image/jpeg") == 0;
     const AVCodecID pictureCodec = png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
-    int width = 0, height = 0;
+    int width = 0, height = 0, depth = 0;
     // A cover that is no picture after all is left out rather than written as one.
     const bool ogg = file->kind == TESSAVO_CHAPTERED_VORBIS || file->kind == TESSAVO_CHAPTERED_OPUS;
-    if (!ogg && tags->cover && tags->cover_size > 0 && (png || jpeg) &&
-        MeasurePicture(pictureCodec, tags->cover, tags->cover_size, width, height)) {
+    const bool cover = tags->cover && tags->cover_size > 0 && (png || jpeg) &&
+                       MeasurePicture(pictureCodec, tags->cover, tags->cover_size, width, height, depth);
+    if (cover && ogg &&
+        !AddCoverComment(&sound->metadata, tags->cover_type, tags->cover, tags->cover_size, width, height, depth))
+        return ENOMEM;
+    if (cover && !ogg) {
         picture = avformat_new_stream(context, nullptr);
         if (!picture) return ENOMEM;
         picture->disposition = AV_DISPOSITION_ATTACHED_PIC;
@@ -419,7 +457,12 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     SetTag(&context->metadata, "genre", tags->genre);
 
     const AVRational frameTime{1, file->codec->sample_rate};
-    for (std::size_t i = 0; i < count; ++i) {
+    // Ogg files carry their chapters as comments, written here for Vorbis and Opus alike (FFmpeg's Ogg writer
+    // would number an Opus file's from 000).
+    for (std::size_t i = 0; ogg && i < count; ++i)
+        AddChapterComments(&sound->metadata, i + 1, std::min(chapters[i].start, file->frames), file->codec->sample_rate,
+                           chapters[i].title);
+    for (std::size_t i = 0; !ogg && i < count; ++i) {
         auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
         auto* grown =
             chapter ? static_cast<AVChapter**>(av_realloc_array(context->chapters, i + 1, sizeof chapter)) : nullptr;
@@ -434,9 +477,6 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
         chapter->start = std::min(chapters[i].start, file->frames);
         chapter->end = i + 1 < count ? std::min(chapters[i + 1].start, file->frames) : file->frames;
         SetTag(&chapter->metadata, "title", chapters[i].title);
-        // FFmpeg's Ogg writer puts the chapters among an Opus stream's comments, not yet among a Vorbis one's:
-        // there they are written as it writes them, CHAPTER000=00:01:02.345 and CHAPTER000NAME=.
-        if (file->kind == TESSAVO_CHAPTERED_VORBIS) AddChapterComments(&sound->metadata, i, *chapter);
     }
 
     int status = avformat_write_header(context, nullptr);

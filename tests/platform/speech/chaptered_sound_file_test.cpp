@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/speech/sound_file_writer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/program_run.h"
 
@@ -58,12 +59,11 @@ std::int64_t WavFrames(const fs::path& folder, const std::vector<std::int16_t>& 
 TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
     const ProgramRun picture = RunProgram({"convert", "-size", "40x30", "xc:blue", (folder / "cover.png").string()});
     ASSERT_EQ(picture.status, 0) << picture.err;
-    std::ifstream in(folder / "cover.png", std::ios::binary);
     SoundFileTags tags;
     tags.title = "春天的故事";
     tags.artist = "王小明";
     tags.genre = "Audiobook";
-    tags.cover.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    tags.cover = FileBytes(folder / "cover.png");
     tags.coverType = "image/png";
     fs::remove(folder / "cover.png");
 
@@ -72,13 +72,13 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         WaveFormat format;
         const char* name;
         std::int64_t tolerance;  // decoded frames beyond the WAV file's
-        const char* cover;       // the cover's codec: Ogg files have none
+        const char* cover;       // the cover's codec
     } table[] = {
         {SoundFileKind::Mp3, {22050, 16, 1}, "book.mp3", 0, "png"},
         {SoundFileKind::M4b, {44100, 16, 2}, "book.m4b", 1024, "png"},
         {SoundFileKind::M4b, {8000, 16, 1}, "low.m4b", 1024, "png"},
-        {SoundFileKind::Vorbis, {22050, 16, 1}, "book.ogg", 0, ""},
-        {SoundFileKind::Opus, {48000, 16, 2}, "book.opus", 0, ""},
+        {SoundFileKind::Vorbis, {22050, 16, 1}, "book.ogg", 0, "png"},
+        {SoundFileKind::Opus, {48000, 16, 2}, "book.opus", 0, "png"},
     };
     for (const auto& row : table) {
         auto writer = SoundFileWriter::Create(folder / row.name, row.format, row.kind, nullptr, tags);
@@ -106,6 +106,9 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         }
         EXPECT_EQ(probe.count("chapters.chapter.3.start_time"), 0u) << row.name;
         EXPECT_EQ(CoverCodec(probe), row.cover) << row.name;
+        if (row.kind == SoundFileKind::Vorbis || row.kind == SoundFileKind::Opus)
+            EXPECT_NE(FileBytes(folder / row.name).find("CHAPTER001=00:00:00.000"), std::string::npos)
+                << row.name << ": the chapter extension's numbering, from 001";
 
         const std::int64_t decoded = DecodedFrames(folder / row.name, row.format.channels);
         const std::int64_t wav = WavFrames(folder, speech, row.format);
