@@ -19,7 +19,11 @@ extern "C" {
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include "platform/encoding/frame_encoder.h"
+#include "platform/encoding/parallel_mp3_encoder.h"
 
 namespace {
 
@@ -46,9 +50,6 @@ constexpr KindOfFile kKinds[] = {
     {"libvorbis", "ogg", 4, 0},     // TESSAVO_CHAPTERED_VORBIS
     {"libopus", "opus", -1, 64000}  // TESSAVO_CHAPTERED_OPUS
 };
-
-// An errno value for one of FFmpeg's errors (which are negated errno values, or tags of its own).
-int ErrnoOf(int averror) { return averror < 0 && AVUNERROR(averror) < 4096 ? AVUNERROR(averror) : EIO; }
 
 int LastErrno() { return errno ? errno : EIO; }
 
@@ -175,20 +176,13 @@ struct TessavoChapteredFile {
     int kind = TESSAVO_CHAPTERED_MP3;
     int channels = 1;
     int spool = -1;
-    AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    std::vector<std::int16_t> waiting;  // interleaved frames not yet a whole codec frame
+    std::unique_ptr<FrameEncoder> encoder;    // the file's encoder; for MP3 only its set-up, for the container
+    std::unique_ptr<ParallelMp3Encoder> mp3;  // MP3's encoders, on every core
+    std::vector<std::int16_t> waiting;        // interleaved frames not yet a whole codec frame
     std::vector<char> spoolBuffer;
     std::int64_t frames = 0;   // written so far
     std::int64_t encoded = 0;  // handed to the encoder so far
     int error = 0;             // the first failure's errno value
-
-    ~TessavoChapteredFile() {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
-    }
 
     bool Fail(int why) {
         if (!error) error = why;
@@ -206,67 +200,42 @@ struct TessavoChapteredFile {
         return true;
     }
 
-    // Spools the packets the encoder has ready.
-    bool Drain() {
-        for (;;) {
-            const int received = avcodec_receive_packet(codec, packet);
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-            if (received < 0) return Fail(ErrnoOf(received));
-            const SpooledPacket header{packet->pts,  packet->dts,   packet->duration,
-                                       packet->size, packet->flags, packet->side_data_elems};
-            Spool(&header, sizeof header);
-            Spool(packet->data, static_cast<std::size_t>(packet->size));
-            // The encoder's padding at the end rides on the last packet as side data; the containers record it.
-            for (int i = 0; i < packet->side_data_elems; ++i) {
-                const AVPacketSideData& side = packet->side_data[i];
-                const SpooledSideData sideHeader{side.type, static_cast<std::int32_t>(side.size)};
-                Spool(&sideHeader, sizeof sideHeader);
-                Spool(side.data, side.size);
-            }
-            av_packet_unref(packet);
-            if (spoolBuffer.size() >= kSpoolBuffer && !FlushSpool()) return false;
+    // Spools @p packet. 0, or an errno value.
+    int SpoolPacket(const AVPacket* packet) {
+        const SpooledPacket header{packet->pts,  packet->dts,   packet->duration,
+                                   packet->size, packet->flags, packet->side_data_elems};
+        Spool(&header, sizeof header);
+        Spool(packet->data, static_cast<std::size_t>(packet->size));
+        // The encoder's padding at the end rides on the last packet as side data; the containers record it.
+        for (int i = 0; i < packet->side_data_elems; ++i) {
+            const AVPacketSideData& side = packet->side_data[i];
+            const SpooledSideData sideHeader{side.type, static_cast<std::int32_t>(side.size)};
+            Spool(&sideHeader, sizeof sideHeader);
+            Spool(side.data, side.size);
         }
+        if (spoolBuffer.size() >= kSpoolBuffer && !FlushSpool()) return error;
+        return 0;
+    }
+
+    FrameEncoder::Sink Spooler() {
+        return [this](AVPacket* packet) { return SpoolPacket(packet); };
     }
 
     // Encodes @p count interleaved frames from @p samples; nullptr ends the encoding.
     bool Encode(const std::int16_t* samples, int count) {
-        if (!samples) {
-            const int sent = avcodec_send_frame(codec, nullptr);
-            if (sent < 0 && sent != AVERROR_EOF) return Fail(ErrnoOf(sent));
-            return Drain();
-        }
-        // Each frame is set up anew: unreferencing the last one cleared it.
-        frame->nb_samples = count;
-        frame->pts = encoded;
+        const int failed = encoder->Encode(samples, count, encoded, Spooler());
         encoded += count;
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = codec->sample_rate;
-        if (const int copied = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout); copied < 0)
-            return Fail(ErrnoOf(copied));
-        if (const int made = av_frame_get_buffer(frame, 0); made < 0) return Fail(ErrnoOf(made));
-        // 16-bit samples (LAME, Opus) or floats (AAC, Vorbis), a plane per channel or interleaved.
-        const bool planar = av_sample_fmt_is_planar(codec->sample_fmt);
-        const bool floats = codec->sample_fmt == AV_SAMPLE_FMT_FLTP || codec->sample_fmt == AV_SAMPLE_FMT_FLT;
-        for (int c = 0; c < channels; ++c) {
-            for (int i = 0; i < count; ++i) {
-                const std::int16_t sample = samples[i * channels + c];
-                const int plane = planar ? c : 0;
-                const int at = planar ? i : i * channels + c;
-                if (floats)
-                    reinterpret_cast<float*>(frame->extended_data[plane])[at] = static_cast<float>(sample) / 32768.0f;
-                else
-                    reinterpret_cast<std::int16_t*>(frame->extended_data[plane])[at] = sample;
-            }
-        }
-        const int sent = avcodec_send_frame(codec, frame);
-        av_frame_unref(frame);
-        if (sent < 0) return Fail(ErrnoOf(sent));
-        return Drain();
+        return failed ? Fail(failed) : true;
     }
 
     // Encodes what waits, the last codec frame short where the encoder takes one, else filled out with silence.
     bool EncodeRest() {
+        if (mp3) {
+            const int failed = mp3->Finish();
+            return failed ? Fail(failed) : FlushSpool();
+        }
         const auto perFrame = static_cast<std::size_t>(channels);
+        AVCodecContext* codec = encoder->Codec();
         if (!waiting.empty()) {
             auto count = static_cast<int>(waiting.size() / perFrame);
             if (!(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
@@ -282,26 +251,16 @@ struct TessavoChapteredFile {
 
 namespace {
 
-TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* error) {
-    // FFmpeg's own notes go to standard error only for whoever looks into the program's behaviour.
-    av_log_set_level(std::getenv("TESSAVO_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
-    auto file = std::make_unique<TessavoChapteredFile>();
-    file->kind = kind;
-    file->channels = channels;
-    file->spool = spool;
-    if (kind < 0 || kind >= static_cast<int>(std::size(kKinds))) {
-        *error = EINVAL;
-        return nullptr;
-    }
+// An encoder of @p kind for @p rate and @p channels, opened; nullptr, with a positive errno value in @p error,
+// when there is none.
+AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     const AVCodec* codec = avcodec_find_encoder_by_name(kKinds[kind].encoder);
-    if (!codec || channels < 1 || channels > 2) {
-        *error = codec ? EINVAL : ENOSYS;
+    if (!codec) {
+        *error = ENOSYS;
         return nullptr;
     }
-    AVCodecContext* context = file->codec = avcodec_alloc_context3(codec);
-    file->frame = av_frame_alloc();
-    file->packet = av_packet_alloc();
-    if (!context || !file->frame || !file->packet) {
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) {
         *error = ENOMEM;
         return nullptr;
     }
@@ -312,10 +271,6 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     for (const AVSampleFormat wanted : {AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT})
         for (const AVSampleFormat* offered = codec->sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
             if (*offered == wanted && context->sample_fmt == AV_SAMPLE_FMT_NONE) context->sample_fmt = wanted;
-    if (context->sample_fmt == AV_SAMPLE_FMT_NONE) {
-        *error = ENOSYS;
-        return nullptr;
-    }
     const KindOfFile& made = kKinds[kind];
     if (made.quality >= 0) {
         context->flags |= AV_CODEC_FLAG_QSCALE;
@@ -332,25 +287,51 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     // speech at this bit rate as its fast search.
     AVDictionary* options = nullptr;
     if (kind == TESSAVO_CHAPTERED_M4B) av_dict_set(&options, "aac_coder", "fast", 0);
-
-    const int opened = avcodec_open2(context, codec, &options);
+    const int opened =
+        context->sample_fmt == AV_SAMPLE_FMT_NONE ? AVERROR(ENOSYS) : avcodec_open2(context, codec, &options);
     av_dict_free(&options);
     if (opened < 0) {
         *error = ErrnoOf(opened);
+        avcodec_free_context(&context);
+    }
+    return context;
+}
+
+TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* error) {
+    // FFmpeg's own notes go to standard error only for whoever looks into the program's behaviour.
+    av_log_set_level(std::getenv("TESSAVO_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
+    if (kind < 0 || kind >= static_cast<int>(std::size(kKinds)) || channels < 1 || channels > 2) {
+        *error = EINVAL;
         return nullptr;
     }
+    auto file = std::make_unique<TessavoChapteredFile>();
+    file->kind = kind;
+    file->channels = channels;
+    file->spool = spool;
+    AVCodecContext* codec = OpenEncoder(kind, rate, channels, error);
+    if (!codec) return nullptr;
+    file->encoder = std::make_unique<FrameEncoder>(codec, channels);
+    if (kind == TESSAVO_CHAPTERED_MP3)
+        file->mp3 = std::make_unique<ParallelMp3Encoder>(
+            [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
+            static_cast<int>(std::thread::hardware_concurrency()), file->Spooler());
     return file.release();
 }
 
 int Write(TessavoChapteredFile* file, const std::int16_t* frames, std::size_t count) {
     if (file->error) return file->error;
     file->frames += static_cast<std::int64_t>(count);
+    if (file->mp3) {
+        const int failed = file->mp3->Write(frames, count);
+        return failed ? (file->Fail(failed), failed) : 0;
+    }
     const auto perFrame = static_cast<std::size_t>(file->channels);
-    const auto perCodecFrame = static_cast<std::size_t>(file->codec->frame_size) * perFrame;
+    const int frameSize = file->encoder->Codec()->frame_size;
+    const auto perCodecFrame = static_cast<std::size_t>(frameSize) * perFrame;
     file->waiting.insert(file->waiting.end(), frames, frames + count * perFrame);
     std::size_t at = 0;
     for (; file->waiting.size() - at >= perCodecFrame; at += perCodecFrame)
-        if (!file->Encode(file->waiting.data() + at, file->codec->frame_size)) return file->error;
+        if (!file->Encode(file->waiting.data() + at, frameSize)) return file->error;
     file->waiting.erase(file->waiting.begin(), file->waiting.begin() + static_cast<std::ptrdiff_t>(at));
     return 0;
 }
@@ -424,8 +405,8 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
 
     AVStream* sound = avformat_new_stream(context, nullptr);
     if (!sound) return ENOMEM;
-    avcodec_parameters_from_context(sound->codecpar, file->codec);
-    sound->time_base = file->codec->time_base;
+    avcodec_parameters_from_context(sound->codecpar, file->encoder->Codec());
+    sound->time_base = file->encoder->Codec()->time_base;
     AVStream* picture = nullptr;
     const bool png = tags->cover_type && std::strcmp(tags->cover_type, "image/png") == 0;
     const bool jpeg = tags->cover_type && std::strcmp(tags->cover_type, "image/jpeg") == 0;
@@ -456,12 +437,12 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     SetTag(&context->metadata, "track", tags->track);
     SetTag(&context->metadata, "genre", tags->genre);
 
-    const AVRational frameTime{1, file->codec->sample_rate};
+    const AVRational frameTime{1, file->encoder->Codec()->sample_rate};
     // Ogg files carry their chapters as comments, written here for Vorbis and Opus alike (FFmpeg's Ogg writer
     // would number an Opus file's from 000).
     for (std::size_t i = 0; ogg && i < count; ++i)
-        AddChapterComments(&sound->metadata, i + 1, std::min(chapters[i].start, file->frames), file->codec->sample_rate,
-                           chapters[i].title);
+        AddChapterComments(&sound->metadata, i + 1, std::min(chapters[i].start, file->frames),
+                           file->encoder->Codec()->sample_rate, chapters[i].title);
     for (std::size_t i = 0; !ogg && i < count; ++i) {
         auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
         auto* grown =
@@ -489,7 +470,7 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
             break;
         }
         output.packet->stream_index = sound->index;
-        av_packet_rescale_ts(output.packet, file->codec->time_base, sound->time_base);
+        av_packet_rescale_ts(output.packet, file->encoder->Codec()->time_base, sound->time_base);
         status = av_write_frame(context, output.packet);
         av_packet_unref(output.packet);
     }

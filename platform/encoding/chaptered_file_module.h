@@ -6,7 +6,7 @@
 /**
  * The chaptered sound file module, chaptered-sound-file.so: MP3, M4B (AAC
  * in MP4), Ogg Vorbis and Ogg Opus files encoded by FFmpeg's libraries,
- * with chapters, tags and (MP3, M4B) a cover as players read them. The programs load it beside their
+ * with chapters, tags and a cover as players read them. The programs load it beside their
  * workers (<their folder>/../libexec/tessavo/) when such a file is first
  * written, so that FFmpeg's hundred-odd libraries cost nothing otherwise.
  *
@@ -16,8 +16,12 @@
  * chapter's start is known only once its speech is there. Then the whole
  * file is written: tags, chapters (an ID3v2 CHAP and CTOC frame each, an
  * MP4 chapter track with Nero chapters, or Vorbis comments CHAPTER001=
- * and CHAPTER001NAME=), the cover (APIC, covr), the sound. Gapless: the encoder's delay and padding are recorded (LAME
- * tag, MP4 edit list), so a decoder gives back exactly the frames written.
+ * and CHAPTER001NAME=), the cover (APIC, covr, METADATA_BLOCK_PICTURE), the
+ * sound. Gapless: the encoder's delay and padding are recorded (LAME tag,
+ * MP4 edit list), so a decoder gives back exactly the frames written.
+ *
+ * MP3 is encoded on every core, in segments joined into one stream (see
+ * ParallelMp3Encoder); the other kinds by one encoder, beside the speech.
  *
  * A file is used by one thread at a time.
  */
@@ -43,7 +47,7 @@ typedef struct TessavoChapteredTags {
     const char* album;
     const char* track; /**< "3/12" */
     const char* genre;
-    const void* cover; /**< a JPEG or PNG picture; NULL for none; not written into Ogg files */
+    const void* cover; /**< a JPEG or PNG picture; NULL for none */
     size_t cover_size;
     const char* cover_type; /**< "image/jpeg" or "image/png" */
 } TessavoChapteredTags;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "tests/support/program_run.h"
@@ -42,8 +43,16 @@ std::string CoverCodec(const std::map<std::string, std::string>& facts) {
     return "";
 }
 
-long long DecodedFrames(const std::filesystem::path& file, int channels) {
+std::optional<std::vector<std::int16_t>> DecodedSamples(const std::filesystem::path& file) {
     const ProgramRun decoded =
         RunProgram({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-f", "s16le", "-"});
-    return decoded.status == 0 ? static_cast<long long>(decoded.out.size()) / (2 * channels) : -1;
+    if (decoded.status != 0) return std::nullopt;
+    std::vector<std::int16_t> samples(decoded.out.size() / 2);
+    std::memcpy(samples.data(), decoded.out.data(), samples.size() * 2);
+    return samples;
+}
+
+long long DecodedFrames(const std::filesystem::path& file, int channels) {
+    const auto samples = DecodedSamples(file);
+    return samples ? static_cast<long long>(samples->size()) / channels : -1;
 }

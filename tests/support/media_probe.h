@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 /**
  * What ffprobe says of a media file's format, streams and chapters, as its
@@ -20,6 +23,9 @@ std::string TagOf(const std::map<std::string, std::string>& facts, const std::st
 
 /** The codec of the picture attached to the file as its cover ("png", "mjpeg"); empty when it has none. */
 std::string CoverCodec(const std::map<std::string, std::string>& facts);
+
+/** The interleaved 16-bit samples FFmpeg decodes from @p file's sound; none when it cannot. */
+std::optional<std::vector<std::int16_t>> DecodedSamples(const std::filesystem::path& file);
 
 /** The frames of @p channels FFmpeg decodes from @p file's sound; -1 when it cannot. */
 long long DecodedFrames(const std::filesystem::path& file, int channels);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,10 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         }
         EXPECT_EQ(probe.count("chapters.chapter.3.start_time"), 0u) << row.name;
         EXPECT_EQ(CoverCodec(probe), row.cover) << row.name;
-        if (row.kind == SoundFileKind::Vorbis || row.kind == SoundFileKind::Opus)
+        if (row.kind == SoundFileKind::Vorbis || row.kind == SoundFileKind::Opus) {
             EXPECT_NE(FileBytes(folder / row.name).find("CHAPTER001=00:00:00.000"), std::string::npos)
                 << row.name << ": the chapter extension's numbering, from 001";
+        }
 
         const std::int64_t decoded = DecodedFrames(folder / row.name, row.format.channels);
         const std::int64_t wav = WavFrames(folder, speech, row.format);
@@ -131,6 +133,89 @@ TEST_F(ChapteredSoundFileTest, WithoutChaptersOrAPictureTheFileIsPlain) {
     EXPECT_EQ(probe["format.nb_streams"], "1");
     EXPECT_EQ(probe.count("chapters.chapter.0.start_time"), 0u);
     EXPECT_NEAR(NumberOf(probe, "format.duration"), 3.0, 0.05);
+}
+
+// Sound that codes as speech does, at the engine's 22050 Hz: voiced syllables (a pitch and its harmonics,
+// gliding), hissing consonants (noise, for which LAME switches to short blocks) and pauses, each of its own
+// length, so that the frames' sizes and the bit reservoir vary as they do in speech.
+std::vector<std::int16_t> SpeechLike(double seconds) {
+    constexpr double kRate = 22050;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto total = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::int16_t> samples;
+    double phase = 0;
+    while (samples.size() < total) {
+        const double kind = unit(random);
+        const auto length = static_cast<std::size_t>(kRate * (0.05 + 0.25 * unit(random)));
+        const double pitch = 90 + 160 * unit(random);
+        for (std::size_t i = 0; i < length; ++i) {
+            const double along = static_cast<double>(i) / static_cast<double>(length);
+            double value = 0;
+            if (kind < 0.6) {
+                phase += 2 * M_PI * pitch * (1 + 0.2 * along) / kRate;
+                for (int harmonic = 1; harmonic <= 8; ++harmonic) value += std::sin(harmonic * phase) / harmonic;
+                value *= 6000 * std::sin(M_PI * along);
+            } else if (kind < 0.85) {
+                value = 5000 * std::sin(M_PI * along) * (2 * unit(random) - 1);
+            }
+            samples.push_back(static_cast<std::int16_t>(value));
+        }
+    }
+    samples.resize(total);
+    return samples;
+}
+
+// The summed squared difference of @p decoded from @p sound over frames [@p from, @p to) of @p channels.
+double ErrorEnergy(const std::vector<std::int16_t>& decoded, const std::vector<std::int16_t>& sound, int channels,
+                   std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from * channels; i < std::min(to * channels, sound.size()); ++i)
+        sum += std::pow(static_cast<double>(decoded[i]) - sound[i], 2);
+    return sum;
+}
+
+// A long MP3 file is encoded in segments on every core, joined into one stream: decoded, it is as long as the
+// sound to the sample, and where the segments meet it is about as close to the sound as one encoder of the
+// whole (LAME through the ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, or
+// a gap would each be far from it.
+TEST_F(ChapteredSoundFileTest, MP3SegmentsEncodedApartJoinWithoutASeam) {
+    const struct {
+        WaveFormat format;
+        std::size_t frameSize;  // MPEG-2's frames at 22050 Hz, MPEG-1's at 44100
+    } table[] = {{{22050, 16, 1}, 576}, {{44100, 16, 2}, 1152}};
+    for (const auto& row : table) {
+        const int channels = row.format.channels;
+        const std::vector<std::int16_t> speech = SpeechLike(65);  // the engine's sound, made the file's
+        auto joined = SoundFileWriter::Create(folder / "joined.mp3", row.format, SoundFileKind::Mp3);
+        ASSERT_TRUE(joined && joined->Write(speech) && joined->Finish());
+        auto wav = SoundFileWriter::Create(folder / "sound.wav", row.format);
+        ASSERT_TRUE(wav && wav->Write(speech) && wav->Finish());
+        const std::vector<std::int16_t> sound = DecodedSamples(folder / "sound.wav").value_or(speech);
+        const ProgramRun whole = RunProgram({"ffmpeg", "-v", "error", "-y", "-i", (folder / "sound.wav").string(),
+                                             "-c:a", "libmp3lame", "-q:a", "4", (folder / "whole.mp3").string()});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+
+        const auto ours = DecodedSamples(folder / "joined.mp3");
+        const auto theirs = DecodedSamples(folder / "whole.mp3");
+        ASSERT_TRUE(ours && theirs);
+        ASSERT_EQ(ours->size(), sound.size()) << row.format.rate;
+        ASSERT_EQ(theirs->size(), sound.size());
+        const std::size_t frames = sound.size() / channels, segment = 1024 * row.frameSize;
+        int joins = 0;
+        for (std::size_t join = segment; join < frames; join += segment, ++joins) {
+            // Two segments meet at the planned frame or up to three later.
+            const std::size_t from = join - 2 * row.frameSize, to = join + 6 * row.frameSize;
+            const double floor = 100.0 * static_cast<double>((to - from) * channels);  // an RMS of 10
+            EXPECT_LE(ErrorEnergy(*ours, sound, channels, from, to),
+                      2 * ErrorEnergy(*theirs, sound, channels, from, to) + floor)
+                << row.format.rate << " Hz, the join at " << join;
+        }
+        EXPECT_EQ(joins, 2);
+        EXPECT_LE(ErrorEnergy(*ours, sound, channels, 0, frames),
+                  1.1 * ErrorEnergy(*theirs, sound, channels, 0, frames));
+        EXPECT_LE(fs::file_size(folder / "joined.mp3"), fs::file_size(folder / "whole.mp3") * 21 / 20);
+    }
 }
 
 // Speech that cannot be finished leaves neither the file nor its spool; an M4B file cannot go into a pipe,

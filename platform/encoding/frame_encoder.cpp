@@ -1,0 +1,57 @@
+#include "platform/encoding/frame_encoder.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include <cerrno>
+
+int ErrnoOf(int averror) { return averror < 0 && AVUNERROR(averror) < 4096 ? AVUNERROR(averror) : EIO; }
+
+FrameEncoder::FrameEncoder(AVCodecContext* codec, int channels) : codec_(codec), channels_(channels) {}
+
+FrameEncoder::~FrameEncoder() {
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+}
+
+int FrameEncoder::Encode(const std::int16_t* samples, int count, std::int64_t pts, const Sink& sink) {
+    if (!frame_ || !packet_) return ENOMEM;
+    if (samples) {
+        // Each frame is set up anew: unreferencing the last one cleared it.
+        frame_->nb_samples = count;
+        frame_->pts = pts;
+        frame_->format = codec_->sample_fmt;
+        frame_->sample_rate = codec_->sample_rate;
+        if (const int copied = av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout); copied < 0)
+            return ErrnoOf(copied);
+        if (const int made = av_frame_get_buffer(frame_, 0); made < 0) return ErrnoOf(made);
+        // 16-bit samples (LAME, Opus) or floats (AAC, Vorbis), a plane per channel or interleaved.
+        const bool planar = av_sample_fmt_is_planar(codec_->sample_fmt);
+        const bool floats = codec_->sample_fmt == AV_SAMPLE_FMT_FLTP || codec_->sample_fmt == AV_SAMPLE_FMT_FLT;
+        for (int c = 0; c < channels_; ++c) {
+            for (int i = 0; i < count; ++i) {
+                const std::int16_t sample = samples[i * channels_ + c];
+                const int plane = planar ? c : 0;
+                const int at = planar ? i : i * channels_ + c;
+                if (floats)
+                    reinterpret_cast<float*>(frame_->extended_data[plane])[at] = static_cast<float>(sample) / 32768.0f;
+                else
+                    reinterpret_cast<std::int16_t*>(frame_->extended_data[plane])[at] = sample;
+            }
+        }
+    }
+    const int sent = avcodec_send_frame(codec_, samples ? frame_ : nullptr);
+    av_frame_unref(frame_);
+    if (sent < 0 && !(sent == AVERROR_EOF && !samples)) return ErrnoOf(sent);
+    for (;;) {
+        const int received = avcodec_receive_packet(codec_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
+        if (received < 0) return ErrnoOf(received);
+        const int taken = sink(packet_);
+        av_packet_unref(packet_);
+        if (taken) return taken;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/encoding/frame_encoder.h"
+#include "platform/threads/mutex.h"
+
+/**
+ * MP3 encoded on every core: the sound is cut into segments of
+ * kSegmentFrames codec frames, each encoded by an encoder of its own on a
+ * thread of its own, and their frames joined into one stream that an
+ * encoder of the whole would have framed the same way, to the frame.
+ *
+ * Each segment's encoder starts kLeadInFrames before it (on the frame grid
+ * of the whole), so that its psychoacoustic model, filter bank and bit
+ * reservoir are under way when its first kept frame comes, and goes on
+ * kLeadOutFrames after it, so that its last kept frames are whole; the
+ * frames of those stretches are not kept. Where two segments meet, the bytes
+ * of the bit reservoir that the later one's first frame begins in are put
+ * at the end of the earlier one's last frame (see mp3::JoinRoom); the join
+ * moves a frame or a few later where that frame cannot make room. The first
+ * segment's first packet carries the encoder's delay, the last one's last
+ * packet its padding, as one encoder's would. The segments are the same
+ * however many threads there are, so the file is too.
+ *
+ * Write, Finish and the sink run on the thread that writes the file; the
+ * encoding threads touch only the segments handed to them.
+ */
+class ParallelMp3Encoder {
+public:
+    /** A new LAME encoder, opened as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
+    using OpenEncoder = std::function<AVCodecContext*(int* error)>;
+
+    static constexpr int kSegmentFrames = 1024;
+    static constexpr int kLeadInFrames = 32;
+    static constexpr int kLeadOutFrames = 12;
+
+    /**
+     * Encodes @p channels of sound in codec frames of @p frameSize with
+     * encoders from @p open on @p threads threads, the joined stream's packets
+     * handed to @p sink in order.
+     */
+    ParallelMp3Encoder(OpenEncoder open, int channels, int frameSize, int threads, FrameEncoder::Sink sink);
+    /** Stops the threads; what was not finished is dropped. */
+    ~ParallelMp3Encoder();
+    ParallelMp3Encoder(const ParallelMp3Encoder&) = delete;
+    ParallelMp3Encoder& operator=(const ParallelMp3Encoder&) = delete;
+
+    /** Takes @p count interleaved frames; waits while every thread has work. 0, or a positive errno value. */
+    int Write(const std::int16_t* samples, std::size_t count);
+    /** Encodes the rest and hands on the last packets. 0, or a positive errno value. */
+    int Finish();
+
+private:
+    struct Segment;
+    using Packets = std::vector<AVPacket*>;
+
+    void Encode(Segment& segment) const;
+    void Work() EXCLUDES(mutex_);
+    /** Hands the segment cut last that is not joined yet to the threads. */
+    void Cut(bool last) EXCLUDES(mutex_);
+    /** Joins the encoded segments that are next in order; with @p wait, at least one, waiting for it. */
+    int JoinReady(bool wait) EXCLUDES(mutex_);
+    int Join(Segment& segment);
+    int Hand(std::size_t count);
+
+    const OpenEncoder open_;
+    const int channels_;
+    const std::int64_t frameSize_;
+    const FrameEncoder::Sink sink_;
+    const std::size_t most_;  // segments cut and not yet joined, at most
+
+    std::vector<std::int16_t> buffer_;  // the sound from bufferStart_ on
+    std::int64_t bufferStart_ = 0;
+    std::int64_t nextStart_ = 0;  // where the next segment's kept frames begin (a frame of the whole)
+    std::size_t cutCount_ = 0;
+    std::deque<std::shared_ptr<Segment>> cut_;  // in order; the writing thread's
+
+    Packets pending_;  // the stream's end not handed on yet: the kept frames, then the lead-out
+    std::size_t pendingKept_ = 0;
+    int error_ = 0;
+
+    threads::Mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Segment>> queue_ GUARDED_BY(mutex_);
+    std::set<std::size_t> done_ GUARDED_BY(mutex_);  // the numbers of the segments encoded and not yet joined
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    std::vector<std::thread> threads_;
+};
