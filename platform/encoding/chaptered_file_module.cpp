@@ -23,7 +23,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/encoding/frame_encoder.h"
-#include "platform/encoding/parallel_mp3_encoder.h"
+#include "platform/encoding/parallel_encoder.h"
 
 namespace {
 
@@ -176,9 +176,9 @@ struct TessavoChapteredFile {
     int kind = TESSAVO_CHAPTERED_MP3;
     int channels = 1;
     int spool = -1;
-    std::unique_ptr<FrameEncoder> encoder;    // the file's encoder; for MP3 only its set-up, for the container
-    std::unique_ptr<ParallelMp3Encoder> mp3;  // MP3's encoders, on every core
-    std::vector<std::int16_t> waiting;        // interleaved frames not yet a whole codec frame
+    std::unique_ptr<FrameEncoder> encoder;      // the file's encoder; for MP3 only its set-up, for the container
+    std::unique_ptr<ParallelEncoder> parallel;  // MP3's and AAC's encoders, on every core
+    std::vector<std::int16_t> waiting;          // interleaved frames not yet a whole codec frame
     std::vector<char> spoolBuffer;
     std::int64_t frames = 0;   // written so far
     std::int64_t encoded = 0;  // handed to the encoder so far
@@ -230,8 +230,8 @@ struct TessavoChapteredFile {
 
     // Encodes what waits, the last codec frame short where the encoder takes one, else filled out with silence.
     bool EncodeRest() {
-        if (mp3) {
-            const int failed = mp3->Finish();
+        if (parallel) {
+            const int failed = parallel->Finish();
             return failed ? Fail(failed) : FlushSpool();
         }
         const auto perFrame = static_cast<std::size_t>(channels);
@@ -311,18 +311,19 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     AVCodecContext* codec = OpenEncoder(kind, rate, channels, error);
     if (!codec) return nullptr;
     file->encoder = std::make_unique<FrameEncoder>(codec, channels);
-    if (kind == TESSAVO_CHAPTERED_MP3)
-        file->mp3 = std::make_unique<ParallelMp3Encoder>(
+    // Vorbis's blocks vary in length and Opus's frames predict from the ones before: one encoder each.
+    if (kind == TESSAVO_CHAPTERED_MP3 || kind == TESSAVO_CHAPTERED_M4B)
+        file->parallel = std::make_unique<ParallelEncoder>(
             [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
-            static_cast<int>(std::thread::hardware_concurrency()), file->Spooler());
+            static_cast<int>(std::thread::hardware_concurrency()), kind == TESSAVO_CHAPTERED_MP3, file->Spooler());
     return file.release();
 }
 
 int Write(TessavoChapteredFile* file, const std::int16_t* frames, std::size_t count) {
     if (file->error) return file->error;
     file->frames += static_cast<std::int64_t>(count);
-    if (file->mp3) {
-        const int failed = file->mp3->Write(frames, count);
+    if (file->parallel) {
+        const int failed = file->parallel->Write(frames, count);
         return failed ? (file->Fail(failed), failed) : 0;
     }
     const auto perFrame = static_cast<std::size_t>(file->channels);

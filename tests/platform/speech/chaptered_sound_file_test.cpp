@@ -175,46 +175,60 @@ double ErrorEnergy(const std::vector<std::int16_t>& decoded, const std::vector<s
     return sum;
 }
 
-// A long MP3 file is encoded in segments on every core, joined into one stream: decoded, it is as long as the
-// sound to the sample, and where the segments meet it is about as close to the sound as one encoder of the
-// whole (LAME through the ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, or
-// a gap would each be far from it.
-TEST_F(ChapteredSoundFileTest, MP3SegmentsEncodedApartJoinWithoutASeam) {
+// Long MP3 and M4B files are encoded in segments on every core, joined into one stream: decoded, it is as long
+// as the sound (MP3 to the sample; M4B within the AAC frame that FFmpeg's reader does not trim), and where the
+// segments meet it is about as close to the sound as one encoder of the whole (the same encoder through the
+// ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, or a gap would each be far
+// from it.
+TEST_F(ChapteredSoundFileTest, SegmentsEncodedApartJoinWithoutASeam) {
     const struct {
+        SoundFileKind kind;
         WaveFormat format;
-        std::size_t frameSize;  // MPEG-2's frames at 22050 Hz, MPEG-1's at 44100
-    } table[] = {{{22050, 16, 1}, 576}, {{44100, 16, 2}, 1152}};
+        std::size_t frameSize;  // MPEG-2's frames at 22050 Hz, MPEG-1's at 44100, AAC's
+        std::vector<std::string> encoder;
+        const char* name;
+        std::size_t tolerance;  // decoded frames beyond the sound's
+    } table[] = {
+        {SoundFileKind::Mp3, {22050, 16, 1}, 576, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
+        {SoundFileKind::Mp3, {44100, 16, 2}, 1152, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
+        {SoundFileKind::M4b, {22050, 16, 1}, 1024, {"aac", "-b:a", "64k", "-aac_coder", "fast"}, "whole.m4a", 1024},
+    };
     for (const auto& row : table) {
         const int channels = row.format.channels;
-        const std::vector<std::int16_t> speech = SpeechLike(65);  // the engine's sound, made the file's
-        auto joined = SoundFileWriter::Create(folder / "joined.mp3", row.format, SoundFileKind::Mp3);
+        const fs::path ours = folder / (std::string("joined.") + (row.kind == SoundFileKind::Mp3 ? "mp3" : "m4b"));
+        const std::vector<std::int16_t> speech = SpeechLike(100);  // the engine's sound, made the file's
+        auto joined = SoundFileWriter::Create(ours, row.format, row.kind);
         ASSERT_TRUE(joined && joined->Write(speech) && joined->Finish());
         auto wav = SoundFileWriter::Create(folder / "sound.wav", row.format);
         ASSERT_TRUE(wav && wav->Write(speech) && wav->Finish());
         const std::vector<std::int16_t> sound = DecodedSamples(folder / "sound.wav").value_or(speech);
-        const ProgramRun whole = RunProgram({"ffmpeg", "-v", "error", "-y", "-i", (folder / "sound.wav").string(),
-                                             "-c:a", "libmp3lame", "-q:a", "4", (folder / "whole.mp3").string()});
+        std::vector<std::string> command{"ffmpeg", "-v", "error", "-y", "-i", (folder / "sound.wav").string(), "-c:a"};
+        command.insert(command.end(), row.encoder.begin(), row.encoder.end());
+        command.push_back((folder / row.name).string());
+        const ProgramRun whole = RunProgram(command);
         ASSERT_EQ(whole.status, 0) << whole.err;
 
-        const auto ours = DecodedSamples(folder / "joined.mp3");
-        const auto theirs = DecodedSamples(folder / "whole.mp3");
-        ASSERT_TRUE(ours && theirs);
-        ASSERT_EQ(ours->size(), sound.size()) << row.format.rate;
-        ASSERT_EQ(theirs->size(), sound.size());
+        const auto mine = DecodedSamples(ours);
+        const auto theirs = DecodedSamples(folder / row.name);
+        ASSERT_TRUE(mine && theirs);
+        ASSERT_GE(mine->size(), sound.size()) << ours;
+        ASSERT_LE(mine->size(), sound.size() + row.tolerance * channels) << ours;
+        ASSERT_GE(theirs->size(), sound.size());
         const std::size_t frames = sound.size() / channels, segment = 1024 * row.frameSize;
         int joins = 0;
         for (std::size_t join = segment; join < frames; join += segment, ++joins) {
-            // Two segments meet at the planned frame or up to three later.
+            // Two MP3 segments meet at the planned frame or up to three later.
             const std::size_t from = join - 2 * row.frameSize, to = join + 6 * row.frameSize;
             const double floor = 100.0 * static_cast<double>((to - from) * channels);  // an RMS of 10
-            EXPECT_LE(ErrorEnergy(*ours, sound, channels, from, to),
+            EXPECT_LE(ErrorEnergy(*mine, sound, channels, from, to),
                       2 * ErrorEnergy(*theirs, sound, channels, from, to) + floor)
-                << row.format.rate << " Hz, the join at " << join;
+                << ours << " at " << row.format.rate << " Hz, the join at " << join;
         }
-        EXPECT_EQ(joins, 2);
-        EXPECT_LE(ErrorEnergy(*ours, sound, channels, 0, frames),
-                  1.1 * ErrorEnergy(*theirs, sound, channels, 0, frames));
-        EXPECT_LE(fs::file_size(folder / "joined.mp3"), fs::file_size(folder / "whole.mp3") * 21 / 20);
+        EXPECT_GE(joins, 2) << ours;
+        EXPECT_LE(ErrorEnergy(*mine, sound, channels, 0, frames),
+                  1.1 * ErrorEnergy(*theirs, sound, channels, 0, frames))
+            << ours;
+        EXPECT_LE(fs::file_size(ours), fs::file_size(folder / row.name) * 21 / 20) << ours;
     }
 }
 

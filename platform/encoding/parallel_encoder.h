@@ -17,7 +17,9 @@ extern "C" {
 #include "platform/threads/mutex.h"
 
 /**
- * MP3 encoded on every core: the sound is cut into segments of
+ * Sound encoded on every core, for codecs whose frames lie on a fixed grid
+ * and stand alone but for the decoder's overlap with the frame before (AAC)
+ * or the bit reservoir too (MP3): the sound is cut into segments of
  * kSegmentFrames codec frames, each encoded by an encoder of its own on a
  * thread of its own, and their frames joined into one stream that an
  * encoder of the whole would have framed the same way, to the frame.
@@ -26,20 +28,20 @@ extern "C" {
  * of the whole), so that its psychoacoustic model, filter bank and bit
  * reservoir are under way when its first kept frame comes, and goes on
  * kLeadOutFrames after it, so that its last kept frames are whole; the
- * frames of those stretches are not kept. Where two segments meet, the bytes
- * of the bit reservoir that the later one's first frame begins in are put
- * at the end of the earlier one's last frame (see mp3::JoinRoom); the join
- * moves a frame or a few later where that frame cannot make room. The first
- * segment's first packet carries the encoder's delay, the last one's last
- * packet its padding, as one encoder's would. The segments are the same
- * however many threads there are, so the file is too.
+ * frames of those stretches are not kept. Where two MP3 segments meet, the
+ * bytes of the bit reservoir that the later one's first frame begins in are
+ * put at the end of the earlier one's last frame (see mp3::JoinRoom); the
+ * join moves a frame or a few later where that frame cannot make room. The
+ * first segment's first packet carries the encoder's delay, the last one's
+ * last packet its padding, as one encoder's would. The segments are the
+ * same however many threads there are, so the file is too.
  *
  * Write, Finish and the sink run on the thread that writes the file; the
  * encoding threads touch only the segments handed to them.
  */
-class ParallelMp3Encoder {
+class ParallelEncoder {
 public:
-    /** A new LAME encoder, opened as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
+    /** A new encoder, opened as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
     using OpenEncoder = std::function<AVCodecContext*(int* error)>;
 
     static constexpr int kSegmentFrames = 1024;
@@ -49,13 +51,13 @@ public:
     /**
      * Encodes @p channels of sound in codec frames of @p frameSize with
      * encoders from @p open on @p threads threads, the joined stream's packets
-     * handed to @p sink in order.
+     * handed to @p sink in order; @p mp3 when they are MP3's frames.
      */
-    ParallelMp3Encoder(OpenEncoder open, int channels, int frameSize, int threads, FrameEncoder::Sink sink);
+    ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, bool mp3, FrameEncoder::Sink sink);
     /** Stops the threads; what was not finished is dropped. */
-    ~ParallelMp3Encoder();
-    ParallelMp3Encoder(const ParallelMp3Encoder&) = delete;
-    ParallelMp3Encoder& operator=(const ParallelMp3Encoder&) = delete;
+    ~ParallelEncoder();
+    ParallelEncoder(const ParallelEncoder&) = delete;
+    ParallelEncoder& operator=(const ParallelEncoder&) = delete;
 
     /** Takes @p count interleaved frames; waits while every thread has work. 0, or a positive errno value. */
     int Write(const std::int16_t* samples, std::size_t count);
@@ -78,6 +80,7 @@ private:
     const OpenEncoder open_;
     const int channels_;
     const std::int64_t frameSize_;
+    const bool mp3_;
     const FrameEncoder::Sink sink_;
     const std::size_t most_;  // segments cut and not yet joined, at most
 

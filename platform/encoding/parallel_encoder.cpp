@@ -1,4 +1,4 @@
-#include "platform/encoding/parallel_mp3_encoder.h"
+#include "platform/encoding/parallel_encoder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +22,7 @@ constexpr std::size_t kJoinShifts = 4;
 
 }  // namespace
 
-struct ParallelMp3Encoder::Segment {
+struct ParallelEncoder::Segment {
     std::size_t number = 0;
     std::int64_t first = 0;  // the frame of the whole its samples begin at
     std::vector<std::int16_t> samples;
@@ -34,17 +34,18 @@ struct ParallelMp3Encoder::Segment {
     ~Segment() { Free(packets); }
 };
 
-ParallelMp3Encoder::ParallelMp3Encoder(OpenEncoder open, int channels, int frameSize, int threads,
-                                       FrameEncoder::Sink sink)
+ParallelEncoder::ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, bool mp3,
+                                 FrameEncoder::Sink sink)
     : open_(std::move(open)),
       channels_(channels),
       frameSize_(frameSize),
+      mp3_(mp3),
       sink_(std::move(sink)),
       most_(static_cast<std::size_t>(std::max(1, threads)) + 1) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Work(); });
 }
 
-ParallelMp3Encoder::~ParallelMp3Encoder() {
+ParallelEncoder::~ParallelEncoder() {
     {
         threads::MutexLock lock(mutex_);
         stopping_ = true;
@@ -55,7 +56,7 @@ ParallelMp3Encoder::~ParallelMp3Encoder() {
     Free(pending_);
 }
 
-void ParallelMp3Encoder::Work() {
+void ParallelEncoder::Work() {
     for (;;) {
         std::shared_ptr<Segment> segment;
         {
@@ -74,7 +75,7 @@ void ParallelMp3Encoder::Work() {
     }
 }
 
-void ParallelMp3Encoder::Encode(Segment& segment) const {
+void ParallelEncoder::Encode(Segment& segment) const {
     int error = 0;
     AVCodecContext* codec = open_(&error);
     if (!codec) {
@@ -104,7 +105,7 @@ void ParallelMp3Encoder::Encode(Segment& segment) const {
     segment.samples = {};
 }
 
-int ParallelMp3Encoder::Write(const std::int16_t* samples, std::size_t count) {
+int ParallelEncoder::Write(const std::int16_t* samples, std::size_t count) {
     if (error_) return error_;
     const auto channels = static_cast<std::size_t>(channels_);
     buffer_.insert(buffer_.end(), samples, samples + count * channels);
@@ -116,7 +117,7 @@ int ParallelMp3Encoder::Write(const std::int16_t* samples, std::size_t count) {
     return error_ = JoinReady(false);
 }
 
-int ParallelMp3Encoder::Finish() {
+int ParallelEncoder::Finish() {
     if (error_) return error_;
     Cut(true);
     while (!cut_.empty() && !error_) error_ = JoinReady(true);
@@ -124,7 +125,7 @@ int ParallelMp3Encoder::Finish() {
     return error_;
 }
 
-void ParallelMp3Encoder::Cut(bool last) {
+void ParallelEncoder::Cut(bool last) {
     const auto channels = static_cast<std::size_t>(channels_);
     auto segment = std::make_shared<Segment>();
     segment->number = cutCount_++;
@@ -153,7 +154,7 @@ void ParallelMp3Encoder::Cut(bool last) {
     changed_.notify_all();
 }
 
-int ParallelMp3Encoder::JoinReady(bool wait) {
+int ParallelEncoder::JoinReady(bool wait) {
     while (!cut_.empty()) {
         bool ready = false;
         {
@@ -170,7 +171,7 @@ int ParallelMp3Encoder::JoinReady(bool wait) {
     return 0;
 }
 
-int ParallelMp3Encoder::Join(Segment& segment) {
+int ParallelEncoder::Join(Segment& segment) {
     if (segment.error) return segment.error;
     Packets& frames = segment.packets;
     const std::size_t kept =
@@ -179,6 +180,16 @@ int ParallelMp3Encoder::Join(Segment& segment) {
         pending_ = std::move(frames);
         frames.clear();
         pendingKept_ = kept;
+        return 0;
+    }
+    if (!mp3_) {
+        // Frames that stand alone follow one another as they are.
+        if (const int failed = Hand(pendingKept_)) return failed;
+        Free(pending_);
+        Free(std::span(frames).first(segment.skip));
+        pending_.assign(frames.begin() + static_cast<std::ptrdiff_t>(segment.skip), frames.end());
+        frames.clear();
+        pendingKept_ = kept - segment.skip;
         return 0;
     }
     for (std::size_t shift = 0; shift < kJoinShifts; ++shift) {
@@ -213,7 +224,7 @@ int ParallelMp3Encoder::Join(Segment& segment) {
     return EPROTO;
 }
 
-int ParallelMp3Encoder::Hand(std::size_t count) {
+int ParallelEncoder::Hand(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const int taken = sink_(pending_[i]);
         av_packet_free(&pending_[i]);
