@@ -87,15 +87,16 @@ InputFormat FormatOfInput(const std::string& name, std::string_view start) {
 
 documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
                                      const std::optional<std::string>& encoding, std::string_view locale,
-                                     const std::string& name) {
+                                     const std::string& name, const documents::ReadingOptions& reading) {
     try {
         switch (format) {
-        case InputFormat::Epub: return documents::EpubText(bytes, locale);
-        case InputFormat::Odt: return documents::OdtText(bytes);
-        case InputFormat::Docx: return documents::DocxText(bytes);
-        case InputFormat::Fb2: return documents::Fb2Text(bytes);
+        case InputFormat::Epub: return documents::EpubText(bytes, locale, reading);
+        case InputFormat::Odt: return documents::OdtText(bytes, reading);
+        case InputFormat::Docx: return documents::DocxText(bytes, reading);
+        case InputFormat::Fb2: return documents::Fb2Text(bytes, reading);
         case InputFormat::Pdf: return documents::PdfText(bytes);
-        case InputFormat::Markdown: return documents::MarkdownText(DecodedText(bytes, encoding, locale, name), locale);
+        case InputFormat::Markdown:
+            return documents::MarkdownText(DecodedText(bytes, encoding, locale, name), locale, reading);
         case InputFormat::Subtitles: return documents::SubtitleText(DecodedText(bytes, encoding, locale, name));
         case InputFormat::Html:
         case InputFormat::Found:
@@ -104,7 +105,7 @@ documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
     } catch (const documents::UnreadableDocument& why) {
         Unreadable("cannot read " + name + ": " + why.what());
     }
-    auto page = documents::HtmlText(bytes, encoding.value_or(""), locale);
+    auto page = documents::HtmlText(bytes, encoding.value_or(""), locale, reading);
     if (!page) Unreadable("cannot read " + name + ": it holds no HTML document");
     return std::move(*page);
 }

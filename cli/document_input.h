@@ -39,11 +39,11 @@ InputFormat FormatOfInput(const std::string& name, std::string_view start);
 /**
  * The document @p bytes of @p format (not Text) as text, its encoding (where
  * its format leaves it open) @p encoding when given, else found for a user
- * of @p locale. Throws SayError(InputUnreadable) with one line naming
- * @p name when it cannot be read.
+ * of @p locale, read as @p reading asks. Throws SayError(InputUnreadable)
+ * with one line naming @p name when it cannot be read.
  */
 documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
                                      const std::optional<std::string>& encoding, std::string_view locale,
-                                     const std::string& name);
+                                     const std::string& name, const documents::ReadingOptions& reading = {});
 
 }  // namespace say

@@ -304,7 +304,7 @@ ExitStatus Say(const SayOptions& options) {
     if (options.output) PlanOutput(options);
     TextSource source = options.text ? TextSource(*options.text)
                                      : TextSource(options.inputs, options.encoding, text::TextLocale(),
-                                                  TextSource::kParcelLength, options.from);
+                                                  TextSource::kParcelLength, options.from, options.reading);
     Parcels parcels(source);
     if (options.textOnly) {
         PrintText(parcels);

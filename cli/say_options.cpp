@@ -121,6 +121,9 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
                         "documents spoken as a reader sees them. Default: each input's own, by its name (.html, .htm, "
                         ".xhtml, .epub, .md, .markdown, .odt, .docx, .fb2, .srt, .vtt, .pdf) or its first bytes."),
          QStringLiteral("format")},
+        {QStringLiteral("alt-text"),
+         QStringLiteral("Also reads documents' images by their alternative text (HTML's alt, a picture's description "
+                        "in Word and LibreOffice, FictionBook's alt), where the image stands.")},
         {QStringLiteral("text-only"),
          QStringLiteral("Prints the text that would be spoken, as it is read from the inputs, instead of speaking "
                         "it.")},
@@ -199,6 +202,7 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         options.from = *from;
     }
     options.textOnly = parser.isSet(QStringLiteral("text-only"));
+    options.reading.alternativeText = parser.isSet(QStringLiteral("alt-text"));
     if (options.textOnly &&
         (options.output || parser.isSet(QStringLiteral("phonemes")) || parser.isSet(QStringLiteral("ipa"))))
         BadUsage(QStringLiteral("--text-only prints the text and speaks nothing"));

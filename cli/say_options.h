@@ -32,6 +32,7 @@ struct SayOptions {
     std::optional<std::string> encoding;
     InputFormat from = InputFormat::Found; /**< what the inputs are */
     bool textOnly = false;                 /**< print the text that would be spoken instead of speaking it */
+    documents::ReadingOptions reading;     /**< what of documents is read besides their text */
     /** Print the phonemes the text would be spoken with instead of speaking it. */
     std::optional<synthesis::Transcription> transcription;
     bool listVoices = false;

@@ -41,9 +41,10 @@ std::optional<std::int64_t> SizeOf(const std::string& name) {
 }  // namespace
 
 TextSource::TextSource(std::vector<std::string> names, std::optional<std::string> encoding, std::string locale,
-                       std::size_t parcelLength, InputFormat format)
+                       std::size_t parcelLength, InputFormat format, documents::ReadingOptions reading)
     : names_(names.empty() ? std::vector<std::string>{"-"} : std::move(names)),
       encoding_(std::move(encoding)),
+      reading_(reading),
       locale_(std::move(locale)),
       parcelLength_(parcelLength),
       format_(format) {
@@ -89,7 +90,7 @@ void TextSource::CloseInput() {
 }
 
 void TextSource::DecodeDocument(InputFormat format) {
-    documents::DocumentText document = ReadDocument(format, sample_, encoding_, locale_, name_);
+    documents::DocumentText document = ReadDocument(format, sample_, encoding_, locale_, name_, reading_);
     if (language_.empty()) language_ = document.language;
     if (book_.title.empty() && book_.author.empty()) {
         book_.title = document.title;

@@ -34,13 +34,14 @@ public:
 
     /**
      * Reads @p names in order ("-" or no names: standard input) for a user
-     * of @p locale, in parcels of at most @p parcelLength. Throws
+     * of @p locale, in parcels of at most @p parcelLength, documents as
+     * @p reading asks. Throws
      * SayError(InputUnreadable) when an input cannot be read or decoded
      * (here, or later from Next), and when there is nothing to say.
      */
     TextSource(std::vector<std::string> names, std::optional<std::string> encoding,
                std::string locale = text::TextLocale(), std::size_t parcelLength = kParcelLength,
-               InputFormat format = InputFormat::Found);
+               InputFormat format = InputFormat::Found, documents::ReadingOptions reading = {});
     /** The text @p text itself, as one parcel. */
     explicit TextSource(std::u16string text);
     ~TextSource();
@@ -83,6 +84,7 @@ private:
 
     const std::vector<std::string> names_;
     const std::optional<std::string> encoding_;
+    const documents::ReadingOptions reading_;
     const std::string locale_;
     const std::size_t parcelLength_;
     const InputFormat format_ = InputFormat::Text;

@@ -31,6 +31,17 @@ struct DocumentText {
     Picture cover;      /**< its cover picture, where it has one */
 };
 
+/** What of a document is read beyond the text a reader sees. */
+struct ReadingOptions {
+    /**
+     * Images' alternative text, where the image stands: HTML's alt, the
+     * description (else the title) of a Word or LibreOffice picture,
+     * FictionBook's alt. Left out by default, as a reader of the page does not
+     * see it.
+     */
+    bool alternativeText = false;
+};
+
 /** Why a document cannot be read, in a few words: "not a zip archive", "protected by DRM", ... */
 class UnreadableDocument : public std::runtime_error {
 public:

@@ -116,7 +116,7 @@ Picture Cover(const ZipArchive& archive, xmlDoc* package, const std::map<std::st
 
 bool LooksLikeEpub(std::string_view bytes) { return StartsAsZipOfType(bytes, "application/epub+zip"); }
 
-DocumentText EpubText(std::string_view bytes, std::string_view locale) {
+DocumentText EpubText(std::string_view bytes, std::string_view locale, const ReadingOptions& reading) {
     xmlInitParser();
     const ZipArchive archive(bytes);
     if (Protected(archive)) Unreadable("it is protected by DRM");
@@ -151,7 +151,7 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale) {
         if (Attribute(itemref, "linear") == "no") continue;
         const auto found = manifest.find(Attribute(itemref, "idref"));
         if (found == manifest.end()) Unreadable("its spine names an item it does not have");
-        const std::optional<DocumentText> document = HtmlText(archive.Entry(found->second.entry), "", locale);
+        const std::optional<DocumentText> document = HtmlText(archive.Entry(found->second.entry), "", locale, reading);
         if (!document || document->text.empty()) continue;
         if (book.language.empty()) book.language = document->language;
         if (!book.text.empty()) book.text += "\n\n";

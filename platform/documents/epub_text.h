@@ -20,11 +20,11 @@ bool LooksLikeEpub(std::string_view bytes);
 
 /**
  * The text of the EPUB book @p bytes, its documents' encodings found as
- * for HTML for a user of @p locale. Throws UnreadableDocument when it is
+ * for HTML for a user of @p locale, read as @p reading asks. Throws UnreadableDocument when it is
  * no zip archive, has no package or no spine, a document of its spine is
  * missing or too large, or its documents are encrypted (DRM; fonts hidden
  * by the IDPF's or Adobe's font obfuscation are no obstacle).
  */
-DocumentText EpubText(std::string_view bytes, std::string_view locale);
+DocumentText EpubText(std::string_view bytes, std::string_view locale, const ReadingOptions& reading = {});
 
 }  // namespace documents

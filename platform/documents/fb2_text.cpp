@@ -16,13 +16,18 @@ namespace {
 constexpr std::array kBlocks = {"p",    "v",      "subtitle", "text-author", "title", "epigraph",
                                 "cite", "stanza", "poem",     "section",     "table", "tr"};
 
-void Walk(xmlNode* first, TextWriter& out);
+void Walk(xmlNode* first, TextWriter& out, const ReadingOptions& reading);
 
 // Writes @p node and what is in it.
-void WalkNode(xmlNode* node, TextWriter& out) {
+void WalkNode(xmlNode* node, TextWriter& out, const ReadingOptions& reading) {
     if (node->type == XML_TEXT_NODE) {
         if (node->content) out.Text(reinterpret_cast<const char*>(node->content));
         return;
+    }
+    if (reading.alternativeText && Is(node, "image")) {
+        out.Space();
+        out.Text(Attribute(node, "alt"));
+        return out.Space();
     }
     // A note's marker ([1]) points at the notes' body, which is not read either.
     if (node->type != XML_ELEMENT_NODE || Is(node, "image") || (Is(node, "a") && Attribute(node, "type") == "note"))
@@ -32,19 +37,19 @@ void WalkNode(xmlNode* node, TextWriter& out) {
     for (const char* name : kBlocks) block = block || Is(node, name);
     if (block) out.Break(2);
     if (Is(node, "td") || Is(node, "th")) out.Space();
-    Walk(node->children, out);
+    Walk(node->children, out, reading);
     if (block) out.Break(2);
 }
 
 // Writes @p first and the nodes after it.
-void Walk(xmlNode* first, TextWriter& out) {
-    for (xmlNode* node = first; node; node = node->next) WalkNode(node, out);
+void Walk(xmlNode* first, TextWriter& out, const ReadingOptions& reading) {
+    for (xmlNode* node = first; node; node = node->next) WalkNode(node, out, reading);
 }
 
 // The text of @p node's paragraphs on one line: a title's.
 std::string TitleOf(xmlNode* title) {
     TextWriter out;
-    Walk(title ? title->children : nullptr, out);
+    Walk(title ? title->children : nullptr, out, {});
     return OneLine(out.Take());
 }
 
@@ -101,7 +106,7 @@ bool LooksLikeFb2(std::string_view bytes) {
     return start.find("<FictionBook") != std::string_view::npos;
 }
 
-DocumentText Fb2Text(std::string_view bytes) {
+DocumentText Fb2Text(std::string_view bytes, const ReadingOptions& reading) {
     const Xml book = ParseXml(bytes, "the book");
     xmlNode* root = xmlDocGetRootElement(book.get());
     if (!Is(root, "FictionBook")) throw UnreadableDocument("it is no FictionBook");
@@ -113,7 +118,7 @@ DocumentText Fb2Text(std::string_view bytes) {
     TextWriter out;
     for (xmlNode* part = body->children; part; part = part->next) {
         if (Is(part, "section")) out.BeginChapter(TitleOf(Child(part, "title")));
-        WalkNode(part, out);
+        WalkNode(part, out, reading);
     }
     DocumentText text;
     text.chapters = out.Chapters();

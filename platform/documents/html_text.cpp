@@ -46,10 +46,17 @@ bool IsHidden(xmlNode* element) {
     return xmlHasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
 }
 
-void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
+void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading) {
     for (; node; node = node->next) {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             if (node->content) out.Text(reinterpret_cast<const char*>(node->content), preformatted);
+            continue;
+        }
+        if (reading.alternativeText && node->type == XML_ELEMENT_NODE &&
+            xmlStrcasecmp(node->name, BAD_CAST "img") == 0 && !IsHidden(node)) {
+            out.Space();
+            out.Text(Attribute(node, "alt"));
+            out.Space();
             continue;
         }
         if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node))
@@ -67,7 +74,7 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted) {
                             : xmlStrcasecmp(node->name, BAD_CAST "h2") == 0 ? 2
                                                                             : 0;
         if (heading) out.BeginHeading(heading);
-        Walk(node->children, out, preformatted || xmlStrcasecmp(node->name, BAD_CAST "pre") == 0);
+        Walk(node->children, out, preformatted || xmlStrcasecmp(node->name, BAD_CAST "pre") == 0, reading);
         if (heading) out.EndHeading();
         if (block) out.Break(2);
         if (cell) out.Space();
@@ -118,7 +125,8 @@ bool LooksLikeHtml(std::string_view bytes) {
     return start.find("<!doctype html") != std::string::npos || start.find("<html") != std::string::npos;
 }
 
-std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale) {
+std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
+                                     const ReadingOptions& reading) {
     xmlInitParser();
     std::string chosen = encoding;
     if (chosen.empty() && !DeclaresEncoding(bytes)) chosen = text::EncodingFound(bytes, locale);
@@ -130,7 +138,7 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (!root) return std::nullopt;
     TextWriter out;
-    Walk(root, out, false);
+    Walk(root, out, false, reading);
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();

@@ -9,7 +9,7 @@
 /**
  * What a reader sees of an HTML or XHTML document, as text to speak: the
  * words in reading order, without markup, scripts, styles, hidden parts,
- * images (their alternative text is not read) or footnote markers; each
+ * images (their alternative text only where @p reading asks for it) or footnote markers; each
  * paragraph, heading, list item and table row apart from the next by a
  * blank line, which ends its sentence even without a full stop. Parsed by
  * libxml2's HTML parser, which takes real-world markup as browsers do.
@@ -28,6 +28,7 @@ bool LooksLikeHtml(std::string_view bytes);
  * charset>), else the one platform/text finds for a user of @p locale.
  * None when the bytes hold no document at all.
  */
-std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale);
+std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
+                                     const ReadingOptions& reading = {});
 
 }  // namespace documents

@@ -43,8 +43,15 @@ constexpr std::array kOdtContainers = {"text",         "section",   "list",     
 // ... and those that stand apart from what is around them.
 constexpr std::array kOdtBlocks = {"p", "h", "list-item", "table-row", "section"};
 
+// Writes a picture's alternative text, apart from the words around it: its @p description, else its @p title.
+void Describe(const std::string& description, const std::string& title, TextWriter& out) {
+    out.Space();
+    out.Text(OneLine(description).empty() ? title : description);
+    out.Space();
+}
+
 // In a table's cell (@p inCell) paragraphs are apart by a space: a row is read as one line.
-void WalkOdt(xmlNode* node, TextWriter& out, bool inCell = false) {
+void WalkOdt(xmlNode* node, TextWriter& out, const ReadingOptions& reading, bool inCell = false) {
     for (; node; node = node->next) {
         // Text outside a paragraph is the file's indentation, not the document's.
         if (node->type == XML_TEXT_NODE) {
@@ -61,6 +68,9 @@ void WalkOdt(xmlNode* node, TextWriter& out, bool inCell = false) {
             out.Break(1);
             continue;
         }
+        // A frame holds a picture (described by its svg:desc and svg:title) or a text box.
+        if (reading.alternativeText && Is(node, "frame") && Child(node, "image"))
+            Describe(Content(Child(node, "desc")), Content(Child(node, "title")), out);
         const bool cell = Is(node, "table-cell");
         const bool block = IsOneOf(node, kOdtBlocks) && !(inCell && !Is(node, "table-row"));
         const int level = Is(node, "h") ? std::atoi(Attribute(node, "outline-level").c_str()) : 0;
@@ -69,7 +79,7 @@ void WalkOdt(xmlNode* node, TextWriter& out, bool inCell = false) {
         // A heading without a level is of the first, as ODF has it.
         const int heading = Is(node, "h") ? (level == 0 ? 1 : level) : 0;
         if (heading == 1 || heading == 2) out.BeginHeading(heading);
-        WalkOdt(node->children, out, inCell || cell);
+        WalkOdt(node->children, out, reading, inCell || cell);
         if (heading == 1 || heading == 2) out.EndHeading();
         if (block) out.Break(2);
         if (cell || inCell) out.Space();
@@ -99,6 +109,7 @@ std::map<std::string, int> HeadingStyles(const ZipArchive& archive) {
 struct DocxWalk {
     const std::map<std::string, int>& headingStyles;
     TextWriter& out;
+    const ReadingOptions& reading;
     int cells = 0;  // the table cells the walk is in: their paragraphs are apart by a space, a row is one line
 
     // The outline level of paragraph @p paragraph: its own, else its style's; 0 for none.
@@ -143,6 +154,13 @@ struct DocxWalk {
                                                "del",
                                                "moveFrom"};
         for (; node; node = node->next) {
+            // A picture's description is in its drawing's properties (wp:docPr), as Word's alt text pane writes it.
+            if (reading.alternativeText && Is(node, "drawing")) {
+                std::vector<xmlNode*> properties;
+                Collect(node->children, "docPr", properties);
+                for (xmlNode* picture : properties)
+                    Describe(Attribute(picture, "descr"), Attribute(picture, "title"), out);
+            }
             if (node->type != XML_ELEMENT_NODE || IsOneOf(node, kUnseen)) continue;
             if (Is(node, "t")) {
                 out.Text(Content(node));
@@ -191,7 +209,7 @@ bool LooksLikeDocx(std::string_view bytes) {
     return bytes.starts_with("PK\x03\x04") && bytes.find("word/document.xml") != std::string_view::npos;
 }
 
-DocumentText OdtText(std::string_view bytes) {
+DocumentText OdtText(std::string_view bytes, const ReadingOptions& reading) {
     const ZipArchive archive(bytes);
     const Xml content = ParseXml(archive.Entry("content.xml"), "content.xml");
     const std::vector<xmlNode*> bodies = Elements(content.get(), "text");
@@ -200,7 +218,7 @@ DocumentText OdtText(std::string_view bytes) {
         if (candidate->parent && Is(candidate->parent, "body")) body = candidate;
     if (!body) throw UnreadableDocument("it has no text body");
     TextWriter out;
-    WalkOdt(body->children, out);
+    WalkOdt(body->children, out, reading);
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();
@@ -209,14 +227,14 @@ DocumentText OdtText(std::string_view bytes) {
     return text;
 }
 
-DocumentText DocxText(std::string_view bytes) {
+DocumentText DocxText(std::string_view bytes, const ReadingOptions& reading) {
     const ZipArchive archive(bytes);
     const Xml document = ParseXml(archive.Entry("word/document.xml"), "word/document.xml");
     const std::vector<xmlNode*> bodies = Elements(document.get(), "body");
     if (bodies.empty()) throw UnreadableDocument("it has no body");
     const std::map<std::string, int> headingStyles = HeadingStyles(archive);
     TextWriter out;
-    DocxWalk{headingStyles, out}.Walk(bodies.front()->children);
+    DocxWalk{headingStyles, out, reading}.Walk(bodies.front()->children);
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();

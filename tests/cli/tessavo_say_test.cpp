@@ -395,6 +395,11 @@ TEST_F(TessavoSayTest, HtmlDocumentsAreSpokenAsAReaderSeesThem) {
     Write("notes.txt", "# Title\n\nSome *text*.\n");
     EXPECT_EQ(Say({File("notes.txt"), "--text-only", "--from", "markdown"}).out, "Title\n\nSome text.\n");
 
+    // Pictures are read by their alternative text only when asked.
+    Write("cat.md", "The ![grey cat](cat.png) sleeps.\n");
+    EXPECT_EQ(Say({File("cat.md"), "--text-only"}).out, "The sleeps.\n");
+    EXPECT_EQ(Say({File("cat.md"), "--text-only", "--alt-text"}).out, "The grey cat sleeps.\n");
+
     const Outcome document = Say({File("book.html"), "--phonemes"});
     const Outcome chinese = Say({"-t", seen, "--phonemes", "--voice", "zh"});
     ASSERT_EQ(document.status, 0) << document.err;

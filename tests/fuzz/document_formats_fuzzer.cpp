@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     documents::LooksLikeFb2(bytes);
     documents::LooksLikeSubtitles(bytes);
     documents::LooksLikePdf(bytes);
-    ReadOrRefuse(documents::DocxText, bytes);
-    ReadOrRefuse(documents::OdtText, bytes);
-    ReadOrRefuse(documents::Fb2Text, bytes);
+    // Pictures' alternative text read or not, by the last byte's lowest bit.
+    const documents::ReadingOptions reading{.alternativeText = size > 0 && (data[size - 1] & 1)};
+    ReadOrRefuse([&reading](std::string_view b) { return documents::DocxText(b, reading); }, bytes);
+    ReadOrRefuse([&reading](std::string_view b) { return documents::OdtText(b, reading); }, bytes);
+    ReadOrRefuse([&reading](std::string_view b) { return documents::Fb2Text(b, reading); }, bytes);
     ReadOrRefuse(documents::SubtitleText, bytes);
     ReadOrRefuse(documents::PdfText, bytes);
     return 0;

@@ -17,7 +17,9 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     documents::LooksLikeHtml(bytes);
-    const auto document = documents::HtmlText(bytes, "", "zh_CN.UTF-8");
+    // Images' alternative text read or not, by the last byte's lowest bit.
+    const documents::ReadingOptions reading{.alternativeText = size > 0 && (data[size - 1] & 1)};
+    const auto document = documents::HtmlText(bytes, "", "zh_CN.UTF-8", reading);
     if (!document) return 0;
     const std::string& text = document->text;
     if (text.empty()) return 0;
