@@ -138,8 +138,11 @@ int main(int argc, char** argv) {
     const auto words = static_cast<long>(bookMegabytes * 1e6 / 6.3);  // the words of about that much text
     std::ofstream(file("large.md")) << Book(words);
     Run({"pandoc", file("large.md"), "-o", file("large.epub")});
-    const double peak = PeakOf({say, "-q", "--voice", "en-us", file("large.epub"), "-o", file("large.m4b")});
-    std::printf("  %.1f MB book (%ld words) into M4B: peak summed PSS %.1f MB (target < 150)\n",
-                static_cast<double>(fs::file_size(file("large.md"))) / 1e6, words, peak);
+    for (const char* kind : {"m4b", "mp3"}) {
+        const std::string output = file("large.") + kind;
+        const double peak = PeakOf({say, "-q", "--voice", "en-us", file("large.epub"), "-o", output});
+        std::printf("  %.1f MB book (%ld words) into %s: peak summed PSS %.1f MB (target < 150)\n",
+                    static_cast<double>(fs::file_size(file("large.md"))) / 1e6, words, kind, peak);
+    }
     fs::remove_all(folder);
 }
