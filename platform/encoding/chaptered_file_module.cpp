@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +400,9 @@ struct Output {
 int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags, const TessavoChapter* chapters,
            std::size_t count) {
     if (!file->EncodeRest()) return file->error;
+    // The encoding threads' memory goes back to the system before the container's writer builds its index (an
+    // entry per packet in MP4: a hundred megabytes for a book of thirty hours).
+    malloc_trim(0);
     if (lseek(file->spool, 0, SEEK_SET) != 0) return LastErrno();
     Output output(out);
     if (!output.Open(file->kind)) return ENOMEM;

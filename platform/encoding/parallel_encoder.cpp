@@ -182,6 +182,8 @@ int ParallelEncoder::Join(Segment& segment) {
         pendingKept_ = kept;
         return 0;
     }
+    // An encoder that gave back less than its lead-in and a frame of its own has failed without saying so.
+    if (kept <= segment.skip || pendingKept_ == 0) return EPROTO;
     if (!mp3_) {
         // Frames that stand alone follow one another as they are.
         if (const int failed = Hand(pendingKept_)) return failed;
