@@ -4,7 +4,8 @@
 // workers and with one, as ratios to espeak-ng's; and the peak memory of the
 // program with its workers (summed PSS) while it exports. Then the same text
 // through tessavo-say, the command-line program, into WAV (22050 Hz) and
-// MP3, and into WAV with flite's rms voice, with its peak memory.
+// MP3, and into WAV with flite's rms voice, with its peak memory and its
+// processor time (the workers' included) against espeak-ng's.
 // Run: SDL_AUDIODRIVER=dummy build/bench/export_bench [runs] [tessavo-say]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,7 +48,19 @@ std::string Words() {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double TimeEspeakNg(const fs::path& textFile, const fs::path& wave) {
+// The processor time, user and system, of a child that has ended and the children it waited for.
+double CpuSeconds(const rusage& usage) {
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timed {
+    double seconds;
+    double cpu = 0;        // processor seconds, the workers' included
+    double megabytes = 0;  // peak summed PSS of the program and its workers
+};
+
+Timed TimeEspeakNg(const fs::path& textFile, const fs::path& wave) {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -56,12 +69,13 @@ double TimeEspeakNg(const fs::path& textFile, const fs::path& wave) {
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "export_bench: espeak-ng did not run (package espeak-ng)\n");
         std::exit(2);
     }
-    return Seconds(start);
+    return {Seconds(start), CpuSeconds(usage)};
 }
 
 double TimeExport(const std::string& text, const fs::path& wave, std::int32_t format) {
@@ -74,11 +88,6 @@ double TimeExport(const std::string& text, const fs::path& wave, std::int32_t fo
     return Seconds(start);
 }
 
-struct Timed {
-    double seconds;
-    double megabytes;  // peak summed PSS of the program and its workers
-};
-
 // tessavo-say run on @p textFile into @p output, as a user runs it.
 Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& output, const char* voice) {
     const Clock::time_point start = Clock::now();
@@ -90,16 +99,17 @@ Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& out
     }
     double megabytes = 0;
     int status = 0;
+    rusage usage{};
     {
         PeakMemory memory(child);
-        waitpid(child, &status, 0);
+        wait4(child, &status, 0, &usage);
         megabytes = memory.Megabytes();
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "export_bench: tessavo-say failed\n");
         std::exit(2);
     }
-    return {Seconds(start), megabytes};
+    return {Seconds(start), CpuSeconds(usage), megabytes};
 }
 
 double Median(std::vector<double> values) {
@@ -173,7 +183,7 @@ int main(int argc, char** argv) {
         // Runs of the three side by side, so that the machine's changing speed touches them alike.
         std::vector<double> theirs, ours, one;
         for (int run = 0; run < runs; ++run) {
-            theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav"));
+            theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav").seconds);
             {
                 PeakMemory memory;
                 ours.push_back(TimeExport(text, folder / "tessavo.wav", c.format));
@@ -204,18 +214,22 @@ int main(int argc, char** argv) {
         {"tessavo-say to WAV with flite's rms", "English (America) \u2014 rms, male (flite)", "rms.wav"},
     };
     for (const SayCase& c : sayCases) {
-        std::vector<double> theirs, ours;
+        std::vector<double> theirs, ours, theirCpu, ourCpu;
         double megabytes = 0;
         for (int run = 0; run < runs; ++run) {
-            theirs.push_back(TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav"));
+            const Timed peer = TimeEspeakNg(folder / "text.txt", folder / "espeak-ng.wav");
+            theirs.push_back(peer.seconds);
+            theirCpu.push_back(peer.cpu);
             const Timed timed = TimeSay(say, folder / "text.txt", folder / c.file, c.voice);
             ours.push_back(timed.seconds);
+            ourCpu.push_back(timed.cpu);
             megabytes = std::max(megabytes, timed.megabytes);
         }
         std::printf(
-            "%s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); "
-            "peak memory %.1f MB (summed PSS); medians of %d\n",
-            c.name, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), megabytes, runs);
+            "%s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); processor time %.3f s against "
+            "%.3f s (ratio %.3f); peak memory %.1f MB (summed PSS); medians of %d\n",
+            c.name, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), Median(ourCpu),
+            Median(theirCpu), Median(ourCpu) / Median(theirCpu), megabytes, runs);
     }
     fs::remove_all(folder);
     return 0;
