@@ -24,11 +24,7 @@ void WalkNode(xmlNode* node, TextWriter& out, const ReadingOptions& reading) {
         if (node->content) out.Text(reinterpret_cast<const char*>(node->content));
         return;
     }
-    if (reading.alternativeText && Is(node, "image")) {
-        out.Space();
-        out.Text(Attribute(node, "alt"));
-        return out.Space();
-    }
+    if (reading.alternativeText && Is(node, "image")) return out.Phrase(Attribute(node, "alt"));
     // A note's marker ([1]) points at the notes' body, which is not read either.
     if (node->type != XML_ELEMENT_NODE || Is(node, "image") || (Is(node, "a") && Attribute(node, "type") == "note"))
         return;

@@ -54,9 +54,7 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOption
         }
         if (reading.alternativeText && node->type == XML_ELEMENT_NODE &&
             xmlStrcasecmp(node->name, BAD_CAST "img") == 0 && !IsHidden(node)) {
-            out.Space();
-            out.Text(Attribute(node, "alt"));
-            out.Space();
+            out.Phrase(Attribute(node, "alt"));
             continue;
         }
         if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node))

@@ -45,9 +45,7 @@ constexpr std::array kOdtBlocks = {"p", "h", "list-item", "table-row", "section"
 
 // Writes a picture's alternative text, apart from the words around it: its @p description, else its @p title.
 void Describe(const std::string& description, const std::string& title, TextWriter& out) {
-    out.Space();
-    out.Text(OneLine(description).empty() ? title : description);
-    out.Space();
+    out.Phrase(OneLine(description).empty() ? title : description);
 }
 
 // In a table's cell (@p inCell) paragraphs are apart by a space: a row is read as one line.

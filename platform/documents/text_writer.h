@@ -23,6 +23,12 @@ public:
     void Break(int lines);
     /** What follows is apart from what went before by a space, at least. */
     void Space() { space_ = true; }
+    /** Writes @p text (UTF-8) apart from the words on either side, as a picture's alternative text is read. */
+    void Phrase(std::string_view text) {
+        Space();
+        Text(text);
+        Space();
+    }
 
     /** The text written next is a heading of @p level (1 or 2): where it begins is noted, and its words. */
     void BeginHeading(int level);

@@ -147,7 +147,10 @@ void AddChapterComments(AVDictionary** into, std::size_t number, std::int64_t st
 bool AddCoverComment(AVDictionary** into, const char* type, const void* data, std::size_t size, int width, int height,
                      int depth) {
     const std::size_t typeLength = std::strlen(type);
-    std::vector<std::uint8_t> block(8 * 4 + typeLength + size);
+    const std::size_t blockSize = 8 * 4 + typeLength + size;
+    // Too large for the base64 encoder (and for a comment's length field): refused before anything is built.
+    if (AV_BASE64_SIZE(blockSize) > INT32_MAX) return false;
+    std::vector<std::uint8_t> block(blockSize);
     std::uint8_t* at = block.data();
     const auto put = [&at](std::uint32_t value) {
         AV_WB32(at, value);
@@ -163,7 +166,6 @@ bool AddCoverComment(AVDictionary** into, const char* type, const void* data, st
     put(0);  // not indexed
     put(static_cast<std::uint32_t>(size));
     std::copy_n(static_cast<const std::uint8_t*>(data), size, at);
-    if (AV_BASE64_SIZE(block.size()) > INT32_MAX) return false;
     std::vector<char> text(AV_BASE64_SIZE(block.size()));
     if (!av_base64_encode(text.data(), static_cast<int>(text.size()), block.data(), static_cast<int>(block.size())))
         return false;
@@ -235,15 +237,10 @@ struct TessavoChapteredFile {
             const int failed = parallel->Finish();
             return failed ? Fail(failed) : FlushSpool();
         }
-        const auto perFrame = static_cast<std::size_t>(channels);
-        AVCodecContext* codec = encoder->Codec();
         if (!waiting.empty()) {
-            auto count = static_cast<int>(waiting.size() / perFrame);
-            if (!(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-                count = codec->frame_size;
-                waiting.resize(static_cast<std::size_t>(count) * perFrame, 0);
-            }
-            if (!Encode(waiting.data(), count)) return false;
+            encoder->FillOutLastFrame(&waiting);
+            if (!Encode(waiting.data(), static_cast<int>(waiting.size() / static_cast<std::size_t>(channels))))
+                return false;
             waiting.clear();
         }
         return Encode(nullptr, 0) && FlushSpool();

@@ -17,6 +17,13 @@ FrameEncoder::~FrameEncoder() {
     avcodec_free_context(&codec_);
 }
 
+void FrameEncoder::FillOutLastFrame(std::vector<std::int16_t>* samples) const {
+    if (codec_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) return;
+    const auto perCodecFrame = static_cast<std::size_t>(codec_->frame_size) * static_cast<std::size_t>(channels_);
+    if (const std::size_t over = samples->size() % perCodecFrame)
+        samples->resize(samples->size() - over + perCodecFrame, 0);
+}
+
 int FrameEncoder::Encode(const std::int16_t* samples, int count, std::int64_t pts, const Sink& sink) {
     if (!frame_ || !packet_) return ENOMEM;
     if (samples) {

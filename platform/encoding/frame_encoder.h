@@ -6,6 +6,7 @@ extern "C" {
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 /**
  * One of FFmpeg's audio encoders, fed 16-bit interleaved samples as the
@@ -30,6 +31,13 @@ public:
      * packets ready to @p sink. 0, or a positive errno value.
      */
     int Encode(const std::int16_t* samples, int count, std::int64_t pts, const Sink& sink);
+
+    /**
+     * Fills @p samples (interleaved, the last of the stream) out with silence
+     * to a whole number of codec frames, unless the encoder takes a short
+     * last frame.
+     */
+    void FillOutLastFrame(std::vector<std::int16_t>* samples) const;
 
     AVCodecContext* Codec() const { return codec_; }
 

@@ -91,11 +91,7 @@ void ParallelEncoder::Encode(Segment& segment) const {
         return 0;
     };
     const auto channels = static_cast<std::size_t>(channels_);
-    const auto frames = static_cast<std::int64_t>(segment.samples.size() / channels);
-    // The last codec frame is short where LAME takes that, else filled out with silence.
-    if (const std::int64_t over = frames % frameSize_;
-        over && !(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
-        segment.samples.resize(static_cast<std::size_t>(frames - over + frameSize_) * channels, 0);
+    encoder.FillOutLastFrame(&segment.samples);
     const auto total = static_cast<std::int64_t>(segment.samples.size() / channels);
     for (std::int64_t at = 0; at < total && !error; at += frameSize_)
         error = encoder.Encode(segment.samples.data() + static_cast<std::size_t>(at) * channels,
