@@ -91,6 +91,7 @@ public:
     void PutSamples(const std::vector<std::int16_t>& samples) {
         if constexpr (std::endian::native != std::endian::little) return PutUnits(samples.data(), samples.size());
         Put(static_cast<std::uint32_t>(samples.size()));
+        if (samples.empty()) return;  // no samples may have no storage either, which memcpy must not be given
         const std::size_t at = out_.size();
         out_.resize(at + samples.size() * sizeof(std::int16_t));
         std::memcpy(out_.data() + at, samples.data(), samples.size() * sizeof(std::int16_t));
@@ -121,7 +122,7 @@ public:
     std::vector<std::int16_t> GetSamples() {
         const auto count = Get<std::uint32_t>();
         std::vector<std::int16_t> samples;
-        if (!Fits(count, sizeof(std::int16_t))) return samples;
+        if (count == 0 || !Fits(count, sizeof(std::int16_t))) return samples;
         samples.resize(count);
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(samples.data(), body_.data() + at_, count * sizeof(std::int16_t));
