@@ -152,11 +152,15 @@ private:
     double start_ = 0;         // the share of the whole before this parcel
 };
 
-// Speaks on the sound output, parcel after parcel; the output is let go of at the end however the speech ends.
+// The sound output, loaded in the background from the run's start and let go of however the run ends (a mistake
+// in the input included: its loading thread must be ended before the program is).
+struct SoundOutput {
+    SoundOutput() { speech::PrepareAudio(); }
+    ~SoundOutput() { speech::ShutdownAudio(); }
+};
+
+// Speaks on the sound output, parcel after parcel.
 void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, ProgressLine& progress) {
-    struct SoundOutput {
-        ~SoundOutput() { speech::ShutdownAudio(); }
-    } output;
     auto player = std::make_shared<speech::VoicePlayer>(synthesis::TheSynthesis());
     player->SetSettings(settings);
     const auto start = std::chrono::steady_clock::now();
@@ -295,7 +299,8 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 ExitStatus Say(const SayOptions& options) {
     // The engines start, and the sound output loads, while the input is read.
     if (!options.textOnly) synthesis::TheSynthesis().Start();
-    if (!options.listVoices && !options.output && !options.transcription && !options.textOnly) speech::PrepareAudio();
+    std::optional<SoundOutput> output;
+    if (!options.listVoices && !options.output && !options.transcription && !options.textOnly) output.emplace();
     if (options.listVoices) {
         ListVoices();
         return ExitStatus::Done;

@@ -565,6 +565,9 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
         std::string start;  // how the line starts
     } table[] = {
         {{File("missing.txt"), "-o", File("out/a.wav")}, 3, "cannot read " + File("missing.txt")},
+        // Spoken aloud: the sound output is being loaded while the input is read, and is let go of on a mistake too.
+        {{File("missing.txt")}, 3, "cannot read " + File("missing.txt")},
+        {{File("story.txt"), "--voice", "Englsh (America)"}, 5, "no voice \"Englsh (America)\""},
         {{folder.string(), "-o", File("out/a.wav")}, 3, "cannot read " + folder.string() + ": it is a folder"},
         {{File("empty.txt"), "-o", File("out/a.wav")}, 3, "nothing to say"},
         {{File("book.epub"), "-o", File("out/a.wav")}, 3, "cannot read " + File("book.epub") + ": not a zip archive"},
