@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,10 +61,18 @@ QPlainTextEdit* MakeEditBox(QWidget* window, const QRect& place) {
     return edit;
 }
 
+// One of the program's own PNG pictures. Read by the built-in PNG reader alone: otherwise Qt loads every image
+// format plugin (and libjpeg) to ask whether it knows the picture better, memory the window then keeps.
+QPixmap OwnPicture(const QString& resource) {
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QLabel* MakePicture(QWidget* window, const QString& resource, const QRect& place) {
     auto* picture = new QLabel(window);
     picture->setGeometry(place);
-    picture->setPixmap(QPixmap(resource));
+    picture->setPixmap(OwnPicture(resource));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setScaledContents(false);
     return picture;
@@ -76,7 +85,7 @@ MainWindow::MainWindow()
                            Qt::WindowCloseButtonHint) {
     Q_INIT_RESOURCE(assets);  // the pictures live in this static library
     setWindowTitle(QStringLiteral("Tessavo文本转语音"));
-    setWindowIcon(QIcon(QStringLiteral(":/tessavo/icon.png")));
+    setWindowIcon(OwnPicture(QStringLiteral(":/tessavo/icon.png")));
     setFixedSize(kOuterSize);
 
     标签5 = MakeLabel(this, QStringLiteral("语音下载"), {368, 333, 80, 24});
@@ -103,7 +112,7 @@ MainWindow::MainWindow()
     滑块条音量->setGeometry(65, 353, 288, 24);
     按钮1 = MakeButton(this, QStringLiteral("打开 &O"), {33, 279, 64, 32});
     编辑框1 = MakeEditBox(this, {5, 65, 452, 207});
-    图片框1 = MakePicture(this, QStringLiteral(":/tessavo/banner.jpg"), {0, 0, 468, 60});
+    图片框1 = MakePicture(this, QStringLiteral(":/tessavo/banner.png"), {0, 0, 468, 60});
 
     StackInCreationOrder();
     SetTabOrder();
