@@ -41,18 +41,19 @@ PeakMemory::PeakMemory() {
     });
 }
 
+long SummedPssKilobytes(pid_t process) {
+    long total = PssKilobytes(process);
+    // The children of each of its threads: a worker is started by the pool's own thread.
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) total += PssKilobytes(child);
+    }
+    return total;
+}
+
 PeakMemory::PeakMemory(pid_t process) {
-    Sample([process] {
-        long total = PssKilobytes(process);
-        // The children of each of its threads: a worker is started by the pool's own thread.
-        std::error_code error;
-        for (const auto& task :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
-            std::ifstream children(task.path() / "children");
-            for (pid_t child; children >> child;) total += PssKilobytes(child);
-        }
-        return total;
-    });
+    Sample([process] { return SummedPssKilobytes(process); });
 }
 
 PeakMemory::~PeakMemory() {

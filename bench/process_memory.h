@@ -34,3 +34,6 @@ private:
 
 /** The PSS of process @p pid in kB; 0 when it cannot be read (the process is gone). */
 long PssKilobytes(pid_t pid);
+
+/** The summed PSS of @p process and its children (a program and its workers) in kB. */
+long SummedPssKilobytes(pid_t process);

@@ -1,8 +1,10 @@
 // Start-up time of the real program: from just before it is started to the
 // moment its window is mapped on the X display, over several runs, against
 // the floor: a bare Qt Widgets window (bare_window, built beside this
-// benchmark), started in turns with it on the same display.
-// Run under X (Xvfb will do): startup_bench build/app/tessavo [runs]
+// benchmark), started in turns with it on the same display. Then the memory
+// each holds at rest: the summed PSS of the program and its workers a while
+// after its window was mapped, against the bare windows'.
+// Run under X (Xvfb will do): startup_bench build/app/tessavo [runs] [seconds at rest]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -16,7 +18,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "bench/process_memory.h"
 
 namespace {
 
@@ -32,8 +37,8 @@ bool IsWindowOf(Display* display, Window window, const char* name) {
     return match;
 }
 
-// Starts the program and returns how long it took until its window was mapped.
-double TimeOneStart(Display* display, const char* program, const char* name, const char* argument = nullptr) {
+// Starts the program and waits until its window is mapped; its process, and how long that took in @p elapsed.
+pid_t StartUntilMapped(Display* display, const char* program, const char* name, const char* argument, double* elapsed) {
     XSync(display, True);  // forget events of earlier runs
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -41,26 +46,48 @@ double TimeOneStart(Display* display, const char* program, const char* name, con
         execl(program, program, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
-    double elapsed = -1;
-    while (elapsed < 0) {
+    for (*elapsed = -1; *elapsed < 0;) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify && IsWindowOf(display, event.xmap.window, name))
-            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            *elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
+    return child;
+}
+
+void End(pid_t child) {
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
+}
+
+// Starts the program and returns how long it took until its window was mapped.
+double TimeOneStart(Display* display, const char* program, const char* name, const char* argument = nullptr) {
+    double elapsed = 0;
+    End(StartUntilMapped(display, program, name, argument, &elapsed));
     return elapsed;
+}
+
+// Starts the program and returns its memory with its workers' (summed PSS, MB) after @p rest of rest.
+double MemoryAtRest(Display* display, std::chrono::seconds rest, const char* program, const char* name,
+                    const char* argument = nullptr) {
+    double elapsed = 0;
+    const pid_t child = StartUntilMapped(display, program, name, argument, &elapsed);
+    std::this_thread::sleep_for(rest);
+    const double megabytes = SummedPssKilobytes(child) / 1024.0;
+    End(child);
+    return megabytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s path/to/tessavo [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s path/to/tessavo [runs] [seconds at rest]\n", argv[0]);
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+    // Past the time an engine's idle worker is let go (10 s).
+    const std::chrono::seconds rest(argc > 3 ? std::atoi(argv[3]) : 16);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "startup_bench: no X display (run it under Xvfb)\n");
@@ -84,6 +111,15 @@ int main(int argc, char** argv) {
     std::printf("the bare window with one Chinese label: min %.1f ms, median %.1f ms; ratio of medians %.2f\n",
                 labelled.front(), labelled[labelled.size() / 2],
                 times[times.size() / 2] / labelled[labelled.size() / 2]);
+
+    // One at a time: the share of a library's pages a process is counted for depends on who else maps it.
+    const double resting = MemoryAtRest(display, rest, argv[1], "tessavo");
+    const double bareResting = MemoryAtRest(display, rest, bare.c_str(), "bare_window");
+    const double labelledResting = MemoryAtRest(display, rest, bare.c_str(), "bare_window", "--label");
+    std::printf("at rest %lld s after the window was mapped, with its workers (summed PSS): %.1f MB (target <= 30)\n",
+                static_cast<long long>(rest.count()), resting);
+    std::printf("a bare Qt window: %.1f MB, ratio %.2f; with one Chinese label: %.1f MB, ratio %.2f\n", bareResting,
+                resting / bareResting, labelledResting, resting / labelledResting);
     XCloseDisplay(display);
     return 0;
 }
