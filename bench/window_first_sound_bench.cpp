@@ -4,6 +4,8 @@
 // opened again for every click. The window runs on the benchmark's X display
 // (Xvfb will do): its text is typed by xdotool, and the clicks are made
 // through the XTEST extension, their moment taken once the X server has them.
+// Then the same once the engine has rested too: its idle worker let go (after
+// 1 s here, TESSAVO_WORKER_IDLE_MS), so the click starts one again.
 // Run: window_first_sound_bench path/to/tessavo [runs]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +77,47 @@ void Click(Display* display, Window window, const int (&at)[2]) {
     XSync(display, False);
 }
 
+// Whether @p process has a child (a synthesis worker) now.
+bool HasChildren(pid_t process) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        if (pid_t child = 0; children >> child) return true;
+    }
+    return false;
+}
+
+// Starts the window, types a line, reads it once (not counted: the engine may still be starting), then times @p runs
+// clicks, each after the device has been let go and, when @p rested, after the engine's worker has been let go too.
+// The times in ms; empty when a click brought no sound.
+std::vector<double> TimeClicks(Display* display, bench::Recording& recording, const char* program, int runs,
+                               bool rested) {
+    const pid_t window = bench::Start({program});
+    const Window shown = WindowOf(display, "tessavo");
+    Click(display, shown, kTextBox);
+    XDoTool({"type", "--delay", "0", "Hello there."});
+    recording.WaitForQuiet(std::chrono::milliseconds(1500));
+    Click(display, shown, kReadButton);
+    recording.FirstSoundAfter(Clock::now());
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        // The device is let go half a second after the voice falls silent; the idle watch looks every quarter.
+        recording.WaitForQuiet(std::chrono::milliseconds(1500));
+        while (rested && HasChildren(window)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Click(display, shown, kReadButton);
+        const double firstSound = recording.FirstSoundAfter(Clock::now());
+        if (firstSound < 0) {
+            times.clear();
+            break;
+        }
+        times.push_back(firstSound);
+    }
+    kill(window, SIGTERM);
+    waitpid(window, nullptr, 0);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,33 +133,19 @@ int main(int argc, char** argv) {
     }
     bench::SoundServer server;
     bench::Recording recording;
-    const pid_t program = bench::Start({argv[1]});
-    const Window window = WindowOf(display, "tessavo");
-    Click(display, window, kTextBox);
-    XDoTool({"type", "--delay", "0", "Hello there."});
-    // A first reading, not counted: the window may still be starting its engine when the first click comes.
-    recording.WaitForQuiet(std::chrono::milliseconds(1500));
-    Click(display, window, kReadButton);
-    recording.FirstSoundAfter(Clock::now());
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        // The device is let go half a second after the voice falls silent; the idle watch looks every quarter.
-        recording.WaitForQuiet(std::chrono::milliseconds(1500));
-        Click(display, window, kReadButton);
-        const double firstSound = recording.FirstSoundAfter(Clock::now());
-        if (firstSound < 0) {
-            std::fprintf(stderr, "window_first_sound_bench: no sound within 10 s of a click\n");
-            return 1;
-        }
-        times.push_back(firstSound);
-    }
-    kill(program, SIGTERM);
-    waitpid(program, nullptr, 0);
+    const std::vector<double> times = TimeClicks(display, recording, argv[1], runs, false);
+    setenv("TESSAVO_WORKER_IDLE_MS", "1000", 1);
+    const std::vector<double> rested = TimeClicks(display, recording, argv[1], runs, true);
     XCloseDisplay(display);
-    std::sort(times.begin(), times.end());
+    if (times.empty() || rested.empty()) {
+        std::fprintf(stderr, "window_first_sound_bench: no sound within 10 s of a click\n");
+        return 1;
+    }
     std::printf(
         "first sound after a click on 朗读, the device opened anew, over %d runs: median %.1f ms, min %.1f ms, "
         "max %.1f ms (target <= 60)\n",
         runs, bench::Median(times), times.front(), times.back());
+    std::printf("the same with the engine's worker let go as well: median %.1f ms, min %.1f ms, max %.1f ms\n",
+                bench::Median(rested), rested.front(), rested.back());
     return 0;
 }

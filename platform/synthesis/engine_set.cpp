@@ -66,14 +66,16 @@ std::int64_t EngineSet::SkippedStretches() const {
 }
 
 SynthesisService& TheSynthesis() {
-    // flite's few English voices are seldom used: its workers rest when there is nothing to say, and its
-    // voices, built into its worker, are known without one.
+    // Each engine's workers rest when there is nothing to say (a window left open holds no engine's memory);
+    // the voices stay known, and the next job starts a worker again. flite's voices, built into its worker,
+    // are known without one.
     static EngineSet engines([] {
+        WorkerPool::Options espeak = WorkerPool::DefaultOptions("tessavo-espeak-worker");
+        espeak.keepAWorker = false;
         WorkerPool::Options flite = WorkerPool::DefaultOptions("tessavo-flite-worker");
         flite.keepAWorker = false;
         flite.builtInVoices = FliteVoiceList();
-        return std::vector<EngineSet::Engine>{{WorkerPool::DefaultOptions("tessavo-espeak-worker"), ""},
-                                              {std::move(flite), "flite/"}};
+        return std::vector<EngineSet::Engine>{{std::move(espeak), ""}, {std::move(flite), "flite/"}};
     }());
     return engines;
 }

@@ -203,6 +203,29 @@ TEST(WorkerPoolTest, KillingTheProgramLeavesNoWorker) {
     std::remove(list.c_str());
 }
 
+// An engine at rest holds no worker: the last one goes after idling, the voices stay known (the engine's own
+// list, not asked again), and the next job starts a worker that speaks it.
+TEST(WorkerPoolTest, AnEngineAtRestLetsItsLastWorkerGoAndStartsOneForTheNextJob) {
+    WorkerPool::Options options = Options(ESPEAK_WORKER, 1);
+    options.keepAWorker = false;
+    options.limits.idleExit = 200ms;
+    WorkerPool pool(options);
+    const std::vector<VoiceInfo> voices = pool.Voices();
+    ASSERT_GT(voices.size(), 100u);
+    const std::shared_ptr<JobRecorder> first = Speak(pool, u"Before the rest.");
+    EXPECT_GT(first->Samples(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!pool.WorkerIds().empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the idle worker was never let go";
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(pool.Voices().size(), voices.size()) << "the voices stay known without a worker";
+    const std::shared_ptr<JobRecorder> second = Speak(pool, u"After the rest.");
+    EXPECT_EQ(second->Finished(), 1) << "the next job starts a worker again";
+    EXPECT_TRUE(second->Failures().empty());
+    EXPECT_GT(second->Samples(), 0);
+}
+
 // flite's voices are built into its worker: the pool lists them without starting one, the first job starts
 // it; without the worker to start there are no voices to list.
 TEST(WorkerPoolBuiltInVoicesTest, AreListedWithoutAWorkerWhileTheWorkerIsThere) {
