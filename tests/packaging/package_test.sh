@@ -53,6 +53,7 @@ libraries=$( (for binary in $(find "$work/root" -type f -perm -u+x); do
   file -b "$binary" | grep -q '^ELF' && ldd "$binary" | awk '/=> \// {print $3}'
 done; ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" {print $NF; exit}') | sort -u)
 for library in $libraries; do
+  case $library in "$work/root/"*) continue ;; esac  # the package's own
   owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -n 1 | cut -d: -f1)
   [ -n "$owner" ] || owner=$(dpkg -S "$library" 2>/dev/null | head -n 1 | cut -d: -f1)
   [ -n "$owner" ] || { fail "the programs need $library, which no package holds"; continue; }
@@ -60,6 +61,12 @@ for library in $libraries; do
 done
 
 echo "$(wc -w <<<"$libraries") libraries checked against the $(wc -l <"$work/closure") packages Depends brings"
+# espeak-ng's worker loads the package's stand-in for pcaudiolib, from beside itself, and not the sound servers'
+# libraries that pcaudiolib would bring.
+worker_libraries=$(ldd "$work/root/usr/libexec/tessavo/tessavo-espeak-worker")
+grep -q "libpcaudio.so.0 => $work/root/usr/libexec/tessavo/libpcaudio.so.0" <<<"$worker_libraries" ||
+  fail "the packaged espeak-ng worker does not load the package's libpcaudio.so.0: $worker_libraries"
+! grep -q "libpulse\|libasound" <<<"$worker_libraries" || fail "the espeak-ng worker loads a sound server's library"
 
 # Installed into a prefix of its own, started from there.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
