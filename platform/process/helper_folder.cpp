@@ -1,11 +1,9 @@
 #include "platform/process/helper_folder.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/process/log.h"
+#include "platform/process/shared_library.h"
 
 namespace process {
 
@@ -18,14 +16,8 @@ std::filesystem::path HelperFolder() {
 
 void* ModuleSymbol(const char* module, const char* symbol) {
     const std::filesystem::path path = HelperFolder() / module;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        logging::Note("cannot load %s", dlerror());
-        return nullptr;
-    }
-    void* found = dlsym(library, symbol);
-    if (!found) logging::Note("%s has no %s", path.c_str(), symbol);
-    return found;
+    void* library = LoadLibrary(path.c_str());
+    return library ? LibraryFunction(library, path.c_str(), symbol) : nullptr;
 }
 
 }  // namespace process

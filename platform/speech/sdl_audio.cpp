@@ -1,8 +1,6 @@
 #include "platform/speech/sdl_audio.h"
 
-#include <dlfcn.h>
-
-#include "platform/process/log.h"
+#include "platform/process/shared_library.h"
 
 namespace speech {
 
@@ -13,17 +11,12 @@ constexpr const char* kLibrary = "libSDL2-2.0.so.0";
 
 template <typename Function>
 bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function) logging::Note("%s has no %s", kLibrary, name);
-    return function != nullptr;
+    return process::FindFunction(library, kLibrary, name, function);
 }
 
 const SdlAudio* Load() {
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        logging::Note("no sound output: %s", dlerror());
-        return nullptr;
-    }
+    void* library = process::LoadLibrary(kLibrary);
+    if (!library) return nullptr;
     static SdlAudio sdl;
     const bool found = Find(library, "SDL_SetHint", sdl.SetHint) &&
                        Find(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
@@ -33,7 +26,6 @@ const SdlAudio* Load() {
                        Find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
                        Find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
                        Find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
-    // The library stays loaded for the program's life: SDL's threads may outlive any one user.
     return found ? &sdl : nullptr;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/speech/sound_file_check.h"
 
-#include <sndfile.h>
-
 #include <cstdint>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "platform/speech/sndfile_library.h"
 
 namespace speech {
 
@@ -63,14 +63,17 @@ bool WavIsWhole(const std::filesystem::path& file) {
 bool SoundFileIsWhole(const std::filesystem::path& file, SoundFileKind kind) {
     if (kind == SoundFileKind::M4b) return Mp4IsWhole(file);
     if (kind == SoundFileKind::Wav && !WavIsWhole(file)) return false;
+    const SndFile* sndfile = LoadSndFile();
+    if (!sndfile) return false;
     SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* sound = sndfile->open(file.c_str(), SFM_READ, &info);
     if (!sound) return false;
     // Read to the end: a file cut short reads short, or fails.
     static thread_local short block[8192];
     sf_count_t read = 0;
-    for (sf_count_t got; (got = sf_readf_short(sound, block, 8192 / std::max(info.channels, 1))) > 0;) read += got;
-    sf_close(sound);
+    for (sf_count_t got; (got = sndfile->readf_short(sound, block, 8192 / std::max(info.channels, 1))) > 0;)
+        read += got;
+    sndfile->close(sound);
     return info.frames > 0 && read >= info.frames;
 }
 

@@ -1,6 +1,5 @@
 #include "sound_file_writer.h"
 
-#include <sndfile.h>
 #include <soxr.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "platform/speech/chaptered_sound_file.h"
 #include "platform/speech/file_underway.h"
+#include "platform/speech/sndfile_library.h"
 #include "platform/synthesis/protocol.h"
 
 namespace speech {
@@ -74,6 +74,7 @@ struct SoundFileWriter::Impl {
     WaveFormat format{};
     SoundFileKind kind = SoundFileKind::Wav;
     SoundFileTags tags;
+    const SndFile* sndfile = nullptr;  // libsndfile, once a file of its own is opened
     SNDFILE* file = nullptr;
     std::unique_ptr<ChapteredSoundFile> chaptered;  // instead of file, for MP3 and M4B files
     std::int64_t framesWritten = 0;
@@ -96,14 +97,19 @@ struct SoundFileWriter::Impl {
 
     // Lets go of the file under way: closed, and removed unless it was put in place.
     void Release() {
-        if (file) sf_close(file);
+        if (file) sndfile->close(file);
         file = nullptr;
         chaptered.reset();
         underway->Close(finished);
     }
 
-    // libsndfile's writer on @p into, for a file of @p major format (the kind's own when 0).
-    SNDFILE* OpenSoundFile(const FileUnderway& into, int major = 0) const {
+    // libsndfile's writer on @p into, for a file of @p major format (the kind's own when 0); nullptr, with errno
+    // set, when it cannot be opened.
+    SNDFILE* OpenSoundFile(const FileUnderway& into, int major = 0) {
+        if (!sndfile && !(sndfile = LoadSndFile())) {
+            errno = ELIBACC;
+            return nullptr;
+        }
         SF_INFO info{};
         info.samplerate = format.rate;
         info.channels = format.channels;
@@ -115,9 +121,9 @@ struct SoundFileWriter::Impl {
             info.format = SF_FORMAT_RAW | SF_ENDIAN_LITTLE | (info.format & SF_FORMAT_SUBMASK);
         }
         // The descriptor stays ours: the file is put in place through it once libsndfile is done.
-        SNDFILE* opened = sf_open_fd(into.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+        SNDFILE* opened = sndfile->open_fd(into.Descriptor(), SFM_WRITE, &info, SF_FALSE);
         if (!opened) return nullptr;
-        sf_command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        sndfile->command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         // Vorbis comments, before any sound; a WAV file stays the plain PCM every reader takes.
         if (kind != SoundFileKind::Wav) {
             const std::pair<int, const std::string*> strings[] = {{SF_STR_TITLE, &tags.title},
@@ -126,7 +132,7 @@ struct SoundFileWriter::Impl {
                                                                   {SF_STR_TRACKNUMBER, &tags.track},
                                                                   {SF_STR_GENRE, &tags.genre}};
             for (const auto& [id, value] : strings)
-                if (!value->empty()) sf_set_string(opened, id, value->c_str());
+                if (!value->empty()) sndfile->set_string(opened, id, value->c_str());
         }
         return opened;
     }
@@ -149,22 +155,22 @@ struct SoundFileWriter::Impl {
     // into a new file under way, once, and the plain one dropped.
     bool GrowIntoRf64() {
         rf64 = true;
-        const bool closed = sf_close(file) == 0;
+        const bool closed = sndfile->close(file) == 0;
         file = nullptr;
         auto grown = std::make_unique<FileUnderway>();
         if (!closed || !grown->Open(target) || lseek(underway->Descriptor(), 0, SEEK_SET) != 0) return false;
         file = OpenSoundFile(*grown, SF_FORMAT_RF64);
         SF_INFO info{};
-        SNDFILE* plain = sf_open_fd(underway->Descriptor(), SFM_READ, &info, SF_FALSE);
+        SNDFILE* plain = sndfile->open_fd(underway->Descriptor(), SFM_READ, &info, SF_FALSE);
         if (!file || !plain) {
-            if (plain) sf_close(plain);
+            if (plain) sndfile->close(plain);
             return false;
         }
         std::vector<short> block(65536 * static_cast<std::size_t>(format.channels));
         sf_count_t copied = 0;
-        for (sf_count_t read; (read = sf_readf_short(plain, block.data(), 65536)) > 0; copied += read)
-            if (sf_writef_short(file, block.data(), read) != read) break;
-        sf_close(plain);
+        for (sf_count_t read; (read = sndfile->readf_short(plain, block.data(), 65536)) > 0; copied += read)
+            if (sndfile->writef_short(file, block.data(), read) != read) break;
+        sndfile->close(plain);
         underway = std::move(grown);
         return copied == framesWritten;
     }
@@ -189,7 +195,7 @@ struct SoundFileWriter::Impl {
             return;
         }
         if (Outgrows(count) && !GrowIntoRf64()) return FailFromSystem();
-        if (sf_writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
+        if (sndfile->writef_short(file, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
             FailFromSystem();
         framesWritten += static_cast<std::int64_t>(count);
     }
@@ -364,8 +370,8 @@ bool SoundFileWriter::Finish() {
         w.finished = !w.error;
     } else if (w.file) {
         if (w.resampler && !w.error) w.Resample(nullptr, 0);
-        if (sf_error(w.file) != SF_ERR_NO_ERROR) w.FailFromSystem();
-        if (sf_close(w.file) != 0) w.FailFromSystem();
+        if (w.sndfile->error(w.file) != SF_ERR_NO_ERROR) w.FailFromSystem();
+        if (w.sndfile->close(w.file) != 0) w.FailFromSystem();
         w.file = nullptr;
         if (!w.error && !w.underway->PutInPlace(w.target)) w.FailFromSystem();
         w.finished = !w.error;

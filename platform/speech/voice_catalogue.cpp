@@ -91,8 +91,7 @@ std::vector<VoiceInfo> OrderForLocale(std::vector<VoiceInfo> voices, std::string
 }
 
 const std::vector<VoiceInfo>& InstalledVoices() {
-    static const std::vector<VoiceInfo> voices =
-        OrderForLocale(synthesis::TheSynthesis().Voices(), UserLocale());
+    static const std::vector<VoiceInfo> voices = OrderForLocale(synthesis::TheSynthesis().Voices(), UserLocale());
     return voices;
 }
 

@@ -48,10 +48,13 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ 
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
   $depends 2>/dev/null | sed -n 's/^ *\(Pre\)\?Depends: <\?\([^>]*\)>\?$/\2/p; s/^\([a-z0-9][^ ]*\)$/\1/p' |
   sed 's/:.*//' | sort -u >"$work/closure"
-# What the binaries link, and SDL, which the program loads when it first plays a sound.
+# What the binaries link, SDL, which the programs load when they first play a sound, and libsndfile, loaded when
+# they first write a sound file.
 libraries=$( (for binary in $(find "$work/root" -type f -perm -u+x); do
   file -b "$binary" | grep -q '^ELF' && ldd "$binary" | awk '/=> \// {print $3}'
-done; ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" {print $NF; exit}') | sort -u)
+done; for loaded in libSDL2-2.0.so.0 libsndfile.so.1; do
+  ldconfig -p | awk -v name="$loaded" '$1 == name {print $NF; exit}'
+done) | sort -u)
 for library in $libraries; do
   case $library in "$work/root/"*) continue ;; esac  # the package's own
   owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -n 1 | cut -d: -f1)
