@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -196,6 +197,12 @@ int RunWorker(SynthesisEngine& engine, int argc, char** argv, BlockTap* tap) {
     // Die with the program, also when it is killed outright; if it is gone already, go at once.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc < 2 || std::to_string(getppid()) != argv[1]) return 0;
+    // Each stretch of speech passes through blocks of a few hundred kB that are freed again at once. With
+    // glibc's defaults the heap gave them back to the system and took them anew every time, a thousand
+    // times a minute of speech, the kernel zero-filling every page again: a sixth of a worker's time.
+    // The heap now keeps what it had, up to a few MB.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     signal(SIGPIPE, SIG_IGN);
     Worker(engine, tap).Run();
 }
