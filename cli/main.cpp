@@ -1,6 +1,4 @@
 // tessavo-say: Tessavo's speech from the command line (see tessavo-say.1).
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,9 +9,6 @@
 int main(int argc, char** argv) {
     // Ctrl+C and kill end the program at once, leaving no file under way behind.
     termination::InstallHandlers();
-    QCoreApplication::setApplicationName(QStringLiteral("tessavo-say"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
-    const QCoreApplication application(argc, argv);
     try {
         const say::SayOptions options = say::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
         return static_cast<int>(say::Say(options));

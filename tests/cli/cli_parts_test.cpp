@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <sstream>
 
 #include "cli/chapter_files.h"
+#include "cli/command_line.h"
 #include "cli/output_plan.h"
 #include "cli/progress_line.h"
 #include "cli/say_error.h"
@@ -209,6 +212,64 @@ TEST(VoiceChoiceTest, ADocumentsLanguageFindsItsVoiceFromTheWholeTagDown) {
         const auto found = VoiceForLanguage(SomeVoices(), row.tag);
         EXPECT_EQ(found ? found->name : "(none)", row.voice ? row.voice : "(none)") << row.tag;
     }
+}
+
+constexpr say::OptionSpec kLineOptions[] = {
+    {'o', "output", "file", "Writes the speech into <file>."},
+    {'q', "quiet", nullptr, "Shows no progress."},
+    {'\0', "rate", "rate", "The speech rate."},
+    {'\0', "voice", "voice", "A voice whose description is long enough to wrap: 第三章 回家 第四章 出发 第五章 归来."},
+};
+
+// Options and file names in any order, as GNU tools take them; each mistake named in one sentence.
+TEST(CommandLineTest, ReadsOptionsAndFilesInAnyOrderAndNamesMistakes) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> files;
+        std::string output, rate, error;
+        bool quiet;
+    } table[] = {
+        {{"a.txt", "-o", "x.wav", "b.txt", "--rate", "-3"}, {"a.txt", "b.txt"}, "x.wav", "-3", "", false},
+        {{"--rate=2", "-qoy.wav", "-"}, {"-"}, "y.wav", "2", "", true},
+        {{"--output", "1.wav", "--output=2.wav", "--", "--rate"}, {"--rate"}, "2.wav", "", "", false},
+        {{"--ra", "4", "--qui"}, {}, "", "4", "", true},
+        {{"a.txt", "--rate"}, {}, "", "", "Missing value after '--rate'.", false},
+        {{"-qo"}, {}, "", "", "Missing value after '-o'.", false},
+        {{"--no-such-option"}, {}, "", "", "Unknown option 'no-such-option'.", false},
+        {{"-Z"}, {}, "", "", "Unknown option 'Z'.", false},
+        {{"--quiet=3"}, {}, "", "", "Unexpected value after '--quiet'.", false},
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> arguments{"tessavo-say"};
+        arguments.insert(arguments.end(), row.words.begin(), row.words.end());
+        const say::CommandLine line(kLineOptions, arguments);
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        EXPECT_EQ(line.Error(), row.error);
+        if (!row.error.empty()) continue;
+        EXPECT_EQ(line.Positional(), row.files);
+        EXPECT_EQ(line.Value("output").value_or(""), row.output);
+        EXPECT_EQ(line.Value("rate").value_or(""), row.rate);
+        EXPECT_EQ(line.IsSet("quiet"), row.quiet);
+    }
+}
+
+// The help lists every option with its value, descriptions in a column of their own, no line over 79 characters
+// (Chinese characters counted as characters, not bytes).
+TEST(CommandLineTest, HelpWrapsDescriptionsInTheirOwnColumn) {
+    const std::string help =
+        say::HelpText("tessavo-say", "Speaks text.", kLineOptions, {"files", "[files...]", "Text files to speak."});
+    EXPECT_EQ(help.rfind("Usage: tessavo-say [options] [files...]\nSpeaks text.\n\nOptions:\n", 0), 0u) << help;
+    EXPECT_NE(help.find("  -o, --output <file>  Writes the speech into <file>.\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  -q, --quiet          Shows no progress.\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\nArguments:\n  files                Text files to speak.\n"), std::string::npos) << help;
+    std::istringstream lines(help);
+    int wrapped = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 79) << line;
+        if (line.rfind(std::string(23, ' '), 0) == 0) ++wrapped;
+    }
+    EXPECT_GT(wrapped, 0) << "the voice's description goes on under its own column: " << help;
 }
 
 TEST(OutputPlanTest, TheExtensionChoosesTheKindAndTheOptionsTheFormat) {

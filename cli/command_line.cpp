@@ -1,0 +1,133 @@
+#include "cli/command_line.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace say {
+
+namespace {
+
+// Characters, not bytes, count for the help's columns: descriptions hold Chinese.
+std::size_t Width(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// How an option is written in the help: "-o, --output <file>", "--quiet".
+std::string Syntax(const OptionSpec& option) {
+    std::string syntax = option.shortName ? std::string("-") + option.shortName + ", " : std::string();
+    syntax += std::string("--") + option.longName;
+    if (option.valueName) syntax += std::string(" <") + option.valueName + ">";
+    return syntax;
+}
+
+// @p text's words in lines of at most @p width characters (a longer word alone on its line), each line
+// after the first indented by @p indent spaces.
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+    std::string out;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (column > 0 && column + 1 + Width(word) > width) {
+            out += '\n' + std::string(indent, ' ');
+            column = 0;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += Width(word);
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(std::span<const OptionSpec> options, const std::vector<std::string>& arguments) {
+    // getopt_long's tables: the short options ("+" would stop at the first file name; we take both in any
+    // order, as GNU tools do), and the long ones, whose index says which option was found.
+    std::string shortOptions = ":";  // a missing value is told apart from an unknown option
+    std::vector<option> longOptions;
+    for (const OptionSpec& spec : options) {
+        if (spec.shortName) {
+            shortOptions += spec.shortName;
+            if (spec.valueName) shortOptions += ':';
+        }
+        longOptions.push_back({spec.longName, spec.valueName ? required_argument : no_argument, nullptr, 0});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt_long reorders the words it is given: it gets copies.
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    optind = 0;  // a full start: earlier readings leave getopt's state behind
+    opterr = 0;  // mistakes are ours to word
+    for (;;) {
+        int index = -1;
+        const int found = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &index);
+        if (found == -1) break;
+        const char* word = argv[optind - 1];
+        if (found == '?' || found == ':') {
+            // The word as given, without its dashes and any "=value".
+            std::string name = optopt ? std::string(1, static_cast<char>(optopt)) : std::string(word);
+            if (!optopt) {
+                name = name.substr(name.find_first_not_of('-'));
+                name = name.substr(0, name.find('='));
+            }
+            const bool valueGiven = !optopt && std::strchr(word, '=');
+            if (found == ':')  // a short option may end a group ("-qo"): it is named alone
+                error_ = "Missing value after '" + (optopt ? "-" + name : std::string(word)) + "'.";
+            else if (valueGiven && std::any_of(options.begin(), options.end(), [&name](const OptionSpec& spec) {
+                         return name == spec.longName && !spec.valueName;
+                     }))
+                error_ = "Unexpected value after '--" + name + "'.";
+            else
+                error_ = "Unknown option '" + name + "'.";
+            return;
+        }
+        if (index < 0)
+            index = static_cast<int>(std::find_if(options.begin(), options.end(),
+                                                  [found](const OptionSpec& spec) { return spec.shortName == found; }) -
+                                     options.begin());
+        given_.emplace_back(options[static_cast<std::size_t>(index)].longName, optarg ? optarg : "");
+    }
+    for (int i = optind; i < argc; ++i) positional_.emplace_back(argv[static_cast<std::size_t>(i)]);
+}
+
+bool CommandLine::IsSet(std::string_view longName) const {
+    return std::any_of(given_.begin(), given_.end(), [longName](const auto& given) { return given.first == longName; });
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view longName) const {
+    const auto last =
+        std::find_if(given_.rbegin(), given_.rend(), [longName](const auto& given) { return given.first == longName; });
+    if (last == given_.rend()) return std::nullopt;
+    return last->second;
+}
+
+std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionSpec> options,
+                     const ArgumentsSpec& arguments) {
+    constexpr std::size_t kLineWidth = 79;
+    std::size_t column = Width(arguments.name);
+    for (const OptionSpec& option : options) column = std::max(column, Width(Syntax(option)));
+    column += 4;  // two spaces before the option, two after its longest
+    const auto entry = [column](std::string_view name, std::string_view text) {
+        std::string line = "  " + std::string(name);
+        line += std::string(column - 2 - Width(name), ' ');
+        return line + Wrapped(text, column, kLineWidth - column) + '\n';
+    };
+    std::string help = "Usage: " + std::string(program) + " [options] " + arguments.syntax + '\n';
+    help += std::string(description) + "\n\nOptions:\n";
+    for (const OptionSpec& option : options) help += entry(Syntax(option), option.description);
+    help += "\nArguments:\n" + entry(arguments.name, arguments.description);
+    return help;
+}
+
+}  // namespace say
