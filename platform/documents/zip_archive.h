@@ -7,7 +7,7 @@
 #include <zip.h>
 
 /** The zip archives that books and office documents are made of (EPUB, OpenDocument, Office Open XML), unpacked by
- * libzip. */
+ * libzip (zip_library.h). */
 namespace documents {
 
 class ZipArchive {

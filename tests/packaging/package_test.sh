@@ -48,11 +48,11 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ 
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
   $depends 2>/dev/null | sed -n 's/^ *\(Pre\)\?Depends: <\?\([^>]*\)>\?$/\2/p; s/^\([a-z0-9][^ ]*\)$/\1/p' |
   sed 's/:.*//' | sort -u >"$work/closure"
-# What the binaries link, SDL, which the programs load when they first play a sound, and libsndfile, loaded when
-# they first write a sound file.
+# What the binaries link, and the libraries the programs load when they are first wanted: SDL for a sound,
+# libsndfile for a sound file, libzip for a book or an office document.
 libraries=$( (for binary in $(find "$work/root" -type f -perm -u+x); do
   file -b "$binary" | grep -q '^ELF' && ldd "$binary" | awk '/=> \// {print $3}'
-done; for loaded in libSDL2-2.0.so.0 libsndfile.so.1; do
+done; for loaded in libSDL2-2.0.so.0 libsndfile.so.1 libzip.so.4; do
   ldconfig -p | awk -v name="$loaded" '$1 == name {print $NF; exit}'
 done) | sort -u)
 for library in $libraries; do
