@@ -16,7 +16,7 @@ std::size_t Width(std::string_view text) {
 }
 
 // How an option is written in the help: "-o, --output <file>", "--quiet".
-std::string Syntax(const OptionSpec& option) {
+std::string Syntax(const OptionInfo& option) {
     std::string syntax = option.shortName ? std::string("-") + option.shortName + ", " : std::string();
     syntax += std::string("--") + option.longName;
     if (option.valueName) syntax += std::string(" <") + option.valueName + ">";
@@ -47,17 +47,17 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
 
 }  // namespace
 
-CommandLine::CommandLine(std::span<const OptionSpec> options, const std::vector<std::string>& arguments) {
+CommandLine::CommandLine(std::span<const OptionInfo> options, const std::vector<std::string>& arguments) {
     // getopt_long's tables: the short options ("+" would stop at the first file name; we take both in any
     // order, as GNU tools do), and the long ones, whose index says which option was found.
     std::string shortOptions = ":";  // a missing value is told apart from an unknown option
     std::vector<option> longOptions;
-    for (const OptionSpec& spec : options) {
-        if (spec.shortName) {
-            shortOptions += spec.shortName;
-            if (spec.valueName) shortOptions += ':';
+    for (const OptionInfo& known : options) {
+        if (known.shortName) {
+            shortOptions += known.shortName;
+            if (known.valueName) shortOptions += ':';
         }
-        longOptions.push_back({spec.longName, spec.valueName ? required_argument : no_argument, nullptr, 0});
+        longOptions.push_back({known.longName, known.valueName ? required_argument : no_argument, nullptr, 0});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -84,8 +84,8 @@ CommandLine::CommandLine(std::span<const OptionSpec> options, const std::vector<
             const bool valueGiven = !optopt && std::strchr(word, '=');
             if (found == ':')  // a short option may end a group ("-qo"): it is named alone
                 error_ = "Missing value after '" + (optopt ? "-" + name : std::string(word)) + "'.";
-            else if (valueGiven && std::any_of(options.begin(), options.end(), [&name](const OptionSpec& spec) {
-                         return name == spec.longName && !spec.valueName;
+            else if (valueGiven && std::any_of(options.begin(), options.end(), [&name](const OptionInfo& known) {
+                         return name == known.longName && !known.valueName;
                      }))
                 error_ = "Unexpected value after '--" + name + "'.";
             else
@@ -93,9 +93,10 @@ CommandLine::CommandLine(std::span<const OptionSpec> options, const std::vector<
             return;
         }
         if (index < 0)
-            index = static_cast<int>(std::find_if(options.begin(), options.end(),
-                                                  [found](const OptionSpec& spec) { return spec.shortName == found; }) -
-                                     options.begin());
+            index =
+                static_cast<int>(std::find_if(options.begin(), options.end(),
+                                              [found](const OptionInfo& known) { return known.shortName == found; }) -
+                                 options.begin());
         given_.emplace_back(options[static_cast<std::size_t>(index)].longName, optarg ? optarg : "");
     }
     for (int i = optind; i < argc; ++i) positional_.emplace_back(argv[static_cast<std::size_t>(i)]);
@@ -112,11 +113,11 @@ std::optional<std::string> CommandLine::Value(std::string_view longName) const {
     return last->second;
 }
 
-std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionSpec> options,
-                     const ArgumentsSpec& arguments) {
+std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionInfo> options,
+                     const ArgumentsInfo& arguments) {
     constexpr std::size_t kLineWidth = 79;
     std::size_t column = Width(arguments.name);
-    for (const OptionSpec& option : options) column = std::max(column, Width(Syntax(option)));
+    for (const OptionInfo& option : options) column = std::max(column, Width(Syntax(option)));
     column += 4;  // two spaces before the option, two after its longest
     const auto entry = [column](std::string_view name, std::string_view text) {
         std::string line = "  " + std::string(name);
@@ -125,7 +126,7 @@ std::string HelpText(std::string_view program, std::string_view description, std
     };
     std::string help = "Usage: " + std::string(program) + " [options] " + arguments.syntax + '\n';
     help += std::string(description) + "\n\nOptions:\n";
-    for (const OptionSpec& option : options) help += entry(Syntax(option), option.description);
+    for (const OptionInfo& option : options) help += entry(Syntax(option), option.description);
     help += "\nArguments:\n" + entry(arguments.name, arguments.description);
     return help;
 }

@@ -16,7 +16,7 @@
 namespace say {
 
 /** One option, as the command line takes it and its help describes it. */
-struct OptionSpec {
+struct OptionInfo {
     char shortName;          /**< '\0' when it has none */
     const char* longName;    /**< without the leading "--" */
     const char* valueName;   /**< what its value is called in the help; nullptr when it takes none */
@@ -26,7 +26,7 @@ struct OptionSpec {
 class CommandLine {
 public:
     /** Reads @p arguments (the program's own name first) against @p options; see Error. */
-    CommandLine(std::span<const OptionSpec> options, const std::vector<std::string>& arguments);
+    CommandLine(std::span<const OptionInfo> options, const std::vector<std::string>& arguments);
 
     /** What is wrong with the command line, in one sentence ("Unknown option 'x'."); empty when nothing is. */
     const std::string& Error() const { return error_; }
@@ -44,7 +44,7 @@ private:
 };
 
 /** The words of a command line that are no options, as its help describes them. */
-struct ArgumentsSpec {
+struct ArgumentsInfo {
     const char* name;        /**< "files" */
     const char* syntax;      /**< as the usage line shows them: "[files...]" */
     const char* description; /**< one paragraph */
@@ -55,7 +55,7 @@ struct ArgumentsSpec {
  * its options and its @p arguments, the descriptions wrapped in a column of
  * their own to lines of at most 79 characters.
  */
-std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionSpec> options,
-                     const ArgumentsSpec& arguments);
+std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionInfo> options,
+                     const ArgumentsInfo& arguments);
 
 }  // namespace say

@@ -23,7 +23,7 @@ const char kDescription[] =
     "Speaks text aloud, or into a sound file, with the speech voices Tessavo speaks with.\n"
     "The text comes from the files named, in order, or from standard input.";
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {'h', "help", nullptr, "Shows this help."},
     {'V', "version", nullptr, "Shows the version."},
     {'o', "output", "file",
@@ -86,7 +86,7 @@ constexpr OptionSpec kOptions[] = {
     {'q', "quiet", nullptr, "Shows no progress."},
 };
 
-constexpr ArgumentsSpec kFiles{"files", "[files...]", "Text files to speak, in order; - is standard input."};
+constexpr ArgumentsInfo kFiles{"files", "[files...]", "Text files to speak, in order; - is standard input."};
 
 const char kExitStatuses[] =
     "\nExit status:\n"

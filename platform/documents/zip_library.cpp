@@ -6,26 +6,19 @@ namespace documents {
 
 namespace {
 
-// The run-time name of libzip 1.x, as Debian installs it.
-constexpr const char* kLibrary = "libzip.so.4";
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    return process::FindFunction(library, kLibrary, name, function);
-}
-
 const ZipLibrary* Load() {
-    void* library = process::LoadLibrary(kLibrary);
+    // libzip 1.x by its run-time name, as Debian installs it.
+    const process::Library library("libzip.so.4");
     if (!library) return nullptr;
     static ZipLibrary zip;
     const bool found =
-        Find(library, "zip_error_init", zip.error_init) && Find(library, "zip_error_fini", zip.error_fini) &&
-        Find(library, "zip_source_buffer_create", zip.source_buffer_create) &&
-        Find(library, "zip_source_free", zip.source_free) &&
-        Find(library, "zip_open_from_source", zip.open_from_source) && Find(library, "zip_discard", zip.discard) &&
-        Find(library, "zip_name_locate", zip.name_locate) && Find(library, "zip_stat_init", zip.stat_init) &&
-        Find(library, "zip_stat", zip.stat) && Find(library, "zip_fopen", zip.fopen) &&
-        Find(library, "zip_fread", zip.fread) && Find(library, "zip_fclose", zip.fclose);
+        library.Find("zip_error_init", zip.error_init) && library.Find("zip_error_fini", zip.error_fini) &&
+        library.Find("zip_source_buffer_create", zip.source_buffer_create) &&
+        library.Find("zip_source_free", zip.source_free) &&
+        library.Find("zip_open_from_source", zip.open_from_source) && library.Find("zip_discard", zip.discard) &&
+        library.Find("zip_name_locate", zip.name_locate) && library.Find("zip_stat_init", zip.stat_init) &&
+        library.Find("zip_stat", zip.stat) && library.Find("zip_fopen", zip.fopen) &&
+        library.Find("zip_fread", zip.fread) && library.Find("zip_fclose", zip.fclose);
     return found ? &zip : nullptr;
 }
 

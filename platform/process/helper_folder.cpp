@@ -16,8 +16,7 @@ std::filesystem::path HelperFolder() {
 
 void* ModuleSymbol(const char* module, const char* symbol) {
     const std::filesystem::path path = HelperFolder() / module;
-    void* library = LoadLibrary(path.c_str());
-    return library ? LibraryFunction(library, path.c_str(), symbol) : nullptr;
+    return Library(path.c_str()).Address(symbol);
 }
 
 }  // namespace process

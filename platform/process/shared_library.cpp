@@ -6,16 +6,15 @@
 
 namespace process {
 
-void* LoadLibrary(const char* library) {
-    void* loaded = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    if (!loaded) logging::Note("cannot load %s", dlerror());
-    return loaded;
+Library::Library(const char* name) : name_(name), handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) logging::Note("cannot load %s", dlerror());
 }
 
-void* LibraryFunction(void* library, const char* libraryName, const char* name) {
-    void* function = dlsym(library, name);
-    if (!function) logging::Note("%s has no %s", libraryName, name);
-    return function;
+void* Library::Address(const char* symbol) const {
+    if (!handle_) return nullptr;
+    void* address = dlsym(handle_, symbol);
+    if (!address) logging::Note("%s has no %s", name_, symbol);
+    return address;
 }
 
 }  // namespace process

@@ -2,26 +2,37 @@
 
 /**
  * Libraries of the system loaded when they are first wanted rather than
- * when the program starts (see speech/sdl_audio.h, speech/sndfile_library.h).
+ * when the program starts (see speech/sdl_audio.h, speech/sndfile_library.h,
+ * documents/zip_library.h).
  */
 namespace process {
 
 /**
- * Loads the library whose run-time name is @p library ("libsndfile.so.1"),
- * for the program's life: the libraries behind it are seldom made to be
- * unloaded, and their threads may outlive any one user. nullptr, with a
- * note why (logging::Note), when it cannot be loaded.
+ * The library whose run-time name is given ("libsndfile.so.1"), loaded for
+ * the program's life: the libraries behind it are seldom made to be
+ * unloaded, and their threads may outlive any one user. What cannot be
+ * loaded or found is noted (logging::Note).
  */
-void* LoadLibrary(const char* library);
+class Library {
+public:
+    explicit Library(const char* name);
 
-/** The address of @p library's function @p name; nullptr, with a note, when it has none. */
-void* LibraryFunction(void* library, const char* libraryName, const char* name);
+    /** Whether it was loaded. */
+    explicit operator bool() const { return handle_ != nullptr; }
 
-/** Sets @p function to @p library's function @p name, of the function's type; false when it has none. */
-template <typename Function>
-bool FindFunction(void* library, const char* libraryName, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(LibraryFunction(library, libraryName, name));
-    return function != nullptr;
-}
+    /** Sets @p function to the library's function @p symbol, of the function's type; false when it has none. */
+    template <typename Function>
+    bool Find(const char* symbol, Function& function) const {
+        function = reinterpret_cast<Function>(Address(symbol));
+        return function != nullptr;
+    }
+
+    /** The address of @p symbol; nullptr, with a note, when the library is not loaded or has none. */
+    void* Address(const char* symbol) const;
+
+private:
+    const char* name_;
+    void* handle_;
+};
 
 }  // namespace process

@@ -6,26 +6,19 @@ namespace speech {
 
 namespace {
 
-// The run-time name of SDL 2's library, as every distribution installs it.
-constexpr const char* kLibrary = "libSDL2-2.0.so.0";
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    return process::FindFunction(library, kLibrary, name, function);
-}
-
 const SdlAudio* Load() {
-    void* library = process::LoadLibrary(kLibrary);
+    // SDL 2's library by its run-time name, as every distribution installs it.
+    const process::Library library("libSDL2-2.0.so.0");
     if (!library) return nullptr;
     static SdlAudio sdl;
-    const bool found = Find(library, "SDL_SetHint", sdl.SetHint) &&
-                       Find(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
-                       Find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
-                       Find(library, "SDL_GetNumAudioDrivers", sdl.GetNumAudioDrivers) &&
-                       Find(library, "SDL_GetAudioDriver", sdl.GetAudioDriver) &&
-                       Find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
-                       Find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
-                       Find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
+    const bool found = library.Find("SDL_SetHint", sdl.SetHint) &&
+                       library.Find("SDL_InitSubSystem", sdl.InitSubSystem) &&
+                       library.Find("SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+                       library.Find("SDL_GetNumAudioDrivers", sdl.GetNumAudioDrivers) &&
+                       library.Find("SDL_GetAudioDriver", sdl.GetAudioDriver) &&
+                       library.Find("SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
+                       library.Find("SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
+                       library.Find("SDL_CloseAudioDevice", sdl.CloseAudioDevice);
     return found ? &sdl : nullptr;
 }
 

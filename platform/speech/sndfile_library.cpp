@@ -6,23 +6,16 @@ namespace speech {
 
 namespace {
 
-// The run-time name of libsndfile 1.x, as every distribution installs it.
-constexpr const char* kLibrary = "libsndfile.so.1";
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    return process::FindFunction(library, kLibrary, name, function);
-}
-
 const SndFile* Load() {
-    void* library = process::LoadLibrary(kLibrary);
+    // libsndfile 1.x by its run-time name, as every distribution installs it.
+    const process::Library library("libsndfile.so.1");
     if (!library) return nullptr;
     static SndFile sndfile;
-    const bool found = Find(library, "sf_open", sndfile.open) && Find(library, "sf_open_fd", sndfile.open_fd) &&
-                       Find(library, "sf_close", sndfile.close) && Find(library, "sf_command", sndfile.command) &&
-                       Find(library, "sf_set_string", sndfile.set_string) && Find(library, "sf_error", sndfile.error) &&
-                       Find(library, "sf_readf_short", sndfile.readf_short) &&
-                       Find(library, "sf_writef_short", sndfile.writef_short);
+    const bool found = library.Find("sf_open", sndfile.open) && library.Find("sf_open_fd", sndfile.open_fd) &&
+                       library.Find("sf_close", sndfile.close) && library.Find("sf_command", sndfile.command) &&
+                       library.Find("sf_set_string", sndfile.set_string) && library.Find("sf_error", sndfile.error) &&
+                       library.Find("sf_readf_short", sndfile.readf_short) &&
+                       library.Find("sf_writef_short", sndfile.writef_short);
     return found ? &sndfile : nullptr;
 }
 

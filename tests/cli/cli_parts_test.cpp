@@ -214,7 +214,7 @@ TEST(VoiceChoiceTest, ADocumentsLanguageFindsItsVoiceFromTheWholeTagDown) {
     }
 }
 
-constexpr say::OptionSpec kLineOptions[] = {
+constexpr say::OptionInfo kLineOptions[] = {
     {'o', "output", "file", "Writes the speech into <file>."},
     {'q', "quiet", nullptr, "Shows no progress."},
     {'\0', "rate", "rate", "The speech rate."},
