@@ -15,6 +15,7 @@
 
 #include "engine/the_engine.h"
 #include "platform/platform.h"
+#include "platform/process/log.h"
 #include "platform/process/termination.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
@@ -24,8 +25,9 @@ namespace {
 
 // Qt reports a window system it cannot reach as a fatal error and aborts.
 // While the application object comes up, its messages are held back: a fatal
-// one ends the program the way a window that cannot be created should, and
-// the others are passed on once the window system is there.
+// one ends the program the way a window that cannot be created should (Qt's
+// own account of it follows with TESSAVO_DEBUG), and the others are passed on
+// once the window system is there.
 QStringList heldMessages;
 QtMessageHandler passOn = nullptr;
 
@@ -35,6 +37,8 @@ void HoldWindowSystemMessages(QtMsgType type, const QMessageLogContext&, const Q
         return;
     }
     std::fputs("tessavo: cannot create the window: no display to open it on (is DISPLAY set?)\n", stderr);
+    for (const QString& held : heldMessages) logging::Note("Qt said: %s", qUtf8Printable(held));
+    logging::Note("Qt said: %s", qUtf8Printable(message));
     PlatformUninitialize();
     std::_Exit(-1);
 }

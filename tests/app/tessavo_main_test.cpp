@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 
 #include "app/tessavo_main.h"
@@ -91,18 +92,31 @@ TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEnginesNorSdl) {
     }
 }
 
-TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
-    const std::string command =
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") + TESSAVO_PROGRAM + " 2>&1 >/dev/null";
+// Standard error and exit status of the program started without a display, with @p environment added.
+std::pair<std::string, int> StartWithoutADisplay(const std::string& environment) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u TESSAVO_DEBUG QT_QPA_PLATFORM=xcb " +
+                                environment + " " + TESSAVO_PROGRAM + " 2>&1 >/dev/null";
     FILE* program = popen(command.c_str(), "r");
-    ASSERT_NE(program, nullptr);
+    if (!program) return {"popen failed", -1};
     std::string output;
     std::array<char, 256> buffer;
     while (fgets(buffer.data(), buffer.size(), program)) output += buffer.data();
     const int status = pclose(program);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(TessavoMainTest, WithoutADisplayItSaysSoInOneLineAndExitsWithMinusOne) {
+    const auto [output, status] = StartWithoutADisplay("");
+    EXPECT_EQ(status, 255);
     EXPECT_EQ(output, "tessavo: cannot create the window: no display to open it on (is DISPLAY set?)\n");
+}
+
+TEST(TessavoMainTest, WithoutADisplayItTellsQtsOwnAccountWhenAskedTo) {
+    const auto [output, status] = StartWithoutADisplay("TESSAVO_DEBUG=1");
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(output.rfind("tessavo: cannot create the window: no display to open it on (is DISPLAY set?)\n", 0), 0u)
+        << output;
+    EXPECT_NE(output.find("tessavo: Qt said: could not connect to display"), std::string::npos) << output;
 }
 
 }  // namespace
