@@ -27,7 +27,8 @@ stop_desktop() {
 
 start_desktop() {
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+  # -noreset: a server that starts over when its last client leaves refuses whoever connects meanwhile.
+  Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$session/xvfb.log" 2>&1 &
   xvfb_pid=$!
   read -r -t 10 number <&"$displayfd"
   export DISPLAY=:$number
@@ -57,10 +58,10 @@ poll_for() {
   done
 }
 
-# Starts the program and waits for its window; the window's id is in $window.
+# Starts the program, with its notes in the log, and waits for its window; the window's id is in $window.
 start_tessavo() {
   rm -f "$SDL_DISKAUDIOFILE"
-  "$TESSAVO" >>"$session/tessavo.log" 2>&1 &
+  TESSAVO_DEBUG=1 "$TESSAVO" >>"$session/tessavo.log" 2>&1 &
   tessavo_pid=$!
   wait_for 10 "the window" find_window "$title"
   window=$found

@@ -9,7 +9,9 @@ mkdir -p "$out"
 export XDG_RUNTIME_DIR=$(mktemp -d) LANG=C.UTF-8 LC_ALL= SDL_AUDIODRIVER=dummy
 
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# Without -noreset the server starts over whenever its last client leaves (each probe below is one),
+# and on a busy machine the program could connect while it did and be refused.
+Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 read -r -t 10 number <&"$displayfd"
 export DISPLAY=:$number
@@ -22,9 +24,11 @@ for _ in $(seq 100); do
   xwininfo -root >/dev/null 2>&1 && break
   sleep 0.1
 done
+xwininfo -root >/dev/null 2>&1 || { echo "Xvfb on :$number does not answer; it said:"; cat "$out/xvfb.log"; exit 1; }
 
-# The program as a Chinese user starts it (the tools here read the window's UTF-8 title in C.UTF-8).
-LANG=zh_CN.UTF-8 "$program" >"$out/tessavo.log" 2>&1 &
+# The program as a Chinese user starts it (the tools here read the window's UTF-8 title in C.UTF-8),
+# telling why, should it fail to reach the server.
+LANG=zh_CN.UTF-8 TESSAVO_DEBUG=1 "$program" >"$out/tessavo.log" 2>&1 &
 tessavo=$!
 
 title="Tessavo文本转语音"

@@ -76,7 +76,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --ins
 voices=$("$work/prefix/bin/tessavo-say" --list-voices 2>&1)
 grep -q "(flite)" <<<"$voices" && grep -q "English (America)" <<<"$voices" ||
   fail "the installed tessavo-say finds no workers: $voices"
-xvfb-run -a sh -c "
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" sh -c "
   '$work/prefix/bin/tessavo' >'$work/program.log' 2>&1 & program=\$!
   for i in \$(seq 100); do xdotool search --onlyvisible --name '^Tessavo文本转语音\$' >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool search --onlyvisible --name '^Tessavo文本转语音\$' >/dev/null 2>&1; shown=\$?
