@@ -24,13 +24,13 @@ public:
     /** Every engine's pool, not started yet; the first engine is the main one. */
     explicit EngineSet(std::vector<Engine> engines);
 
+    /** Starts every engine's pool. */
+    void Start() override;
     /**
      * Every engine's voices, in the engines' order. An engine that cannot
      * speak offers none; when none can, why the first cannot is said on
      * standard error, once (the others' reasons only with TESSAVO_DEBUG).
      */
-    /** Starts every engine's pool. */
-    void Start() override;
     std::vector<VoiceInfo> Voices() override;
     JobId Submit(Job job, Priority priority, std::weak_ptr<JobListener> listener) override;
     void Cancel(JobId job) override;
