@@ -51,7 +51,7 @@ public:
     Worker(SynthesisEngine& engine, BlockTap* tap) : engine_(engine), tap_(tap) {}
 
     [[noreturn]] void Run() {
-        Send(synthesis::Hello{synthesis::kProtocolVersion, engine_.Problem()});
+        Send(synthesis::Hello{synthesis::kProtocolVersion, engine_.Problem(), engine_.VoicesKey()});
         for (;;) {
             while (waiting_.empty()) ReadAndHandle(true);
             current_ = std::move(waiting_.front());

@@ -37,6 +37,11 @@ public:
     /** Why the engine cannot speak; empty when it can. */
     virtual std::string Problem() const = 0;
     virtual std::vector<synthesis::VoiceInfo> Voices() = 0;
+    /**
+     * What Voices is made of, as a key (see synthesis::Hello::voicesKey);
+     * empty, as here, for an engine that does not tell.
+     */
+    virtual std::string VoicesKey() const { return {}; }
     /** Speaks @p request into @p output: false when it could not speak it at all (a voice that will not load). */
     virtual bool Speak(const synthesis::Synthesize& request, SpeechOutput& output) = 0;
     /**

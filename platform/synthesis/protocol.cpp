@@ -164,6 +164,7 @@ private:
 void EncodeBody(const Hello& m, BodyWriter& w) {
     w.Put(m.version);
     w.Put(m.problem);
+    w.Put(m.voicesKey);
 }
 void EncodeBody(const ListVoices&, BodyWriter&) {}
 void EncodeBody(const Voices& m, BodyWriter& w) {
@@ -219,6 +220,7 @@ std::optional<Message> DecodeBody(Type type, BodyReader& r) {
         Hello m;
         m.version = r.Get<std::uint32_t>();
         m.problem = r.GetText<std::string>();
+        m.voicesKey = r.GetText<std::string>();
         return m;
     }
     case Type::ListVoices: return ListVoices{};

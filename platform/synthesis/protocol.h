@@ -29,7 +29,7 @@
  */
 namespace synthesis {
 
-constexpr std::uint32_t kProtocolVersion = 2;
+constexpr std::uint32_t kProtocolVersion = 3;
 
 /** The speech every worker delivers: 22050 samples a second, 16-bit, one channel. */
 constexpr int kSampleRate = 22050;
@@ -61,6 +61,12 @@ using WordMark = text::Mark<text::origin::Attempt>;
 struct Hello {
     std::uint32_t version = kProtocolVersion;
     std::string problem; /**< empty when the engine is ready */
+    /**
+     * What the engine's voice list is made of, in one line: the same key
+     * promises the same list, so a list kept under it may stand in for
+     * asking. Empty when the engine cannot tell.
+     */
+    std::string voicesKey;
 };
 
 /** Program → worker: which voices are installed? */

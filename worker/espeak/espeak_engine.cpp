@@ -3,14 +3,20 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <optional>
+#include <string>
 
 #include "worker/espeak/prepared_text.h"
 #include "worker/espeak/reading_plan.h"
+#include "worker/files_key.h"
 #include "worker/slowed_output.h"
 
 namespace {
@@ -76,10 +82,25 @@ std::vector<std::string> Lines(const char* text, std::size_t size) {
     return lines;
 }
 
+// espeak-ng's @p version with the key of the files its voice list is read from: those in its @p data folder.
+std::string KeyOfVoiceFiles(const std::string& version, const std::filesystem::path& data) {
+    Dl_info library{};
+    const std::filesystem::path libraryFile =
+        dladdr(reinterpret_cast<void*>(&espeak_ListVoices), &library) && library.dli_fname ? library.dli_fname : "";
+    return "espeak-ng " + version + " " +
+           worker::FilesKey({data / "voices", data / "lang", libraryFile, "/proc/self/exe"});
+}
+
 }  // namespace
 
 EspeakEngine::EspeakEngine() {
     espeak_ng_InitializePath(nullptr);
+    const char* data = nullptr;
+    const char* version = espeak_Info(&data);
+    // Both are on the way to the first word: the files are looked at while espeak-ng loads its data.
+    std::future<std::string> voicesKey =
+        std::async(std::launch::async, KeyOfVoiceFiles, std::string(version ? version : "?"),
+                   std::filesystem::path(data ? data : ""));
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBlockMilliseconds, nullptr);
@@ -90,6 +111,7 @@ EspeakEngine::EspeakEngine() {
         espeak_ng_ClearErrorContext(&context);
         return;
     }
+    voicesKey_ = voicesKey.get();
     espeak_SetSynthCallback(OnSynthesized);
 }
 

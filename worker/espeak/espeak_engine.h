@@ -18,6 +18,12 @@ public:
 
     std::string Problem() const override { return problem_; }
     std::vector<synthesis::VoiceInfo> Voices() override;
+    /**
+     * espeak-ng's version with a key of the files its voice list is read
+     * from (the data folder's voices and languages), of the library and of
+     * this worker's own program.
+     */
+    std::string VoicesKey() const override { return voicesKey_; }
     bool Speak(const synthesis::Synthesize& request, worker::SpeechOutput& output) override;
     /** espeak-ng's phoneme trace of the text's speech: what espeak-ng -x (or --ipa) shows. */
     bool Transcribe(const synthesis::Synthesize& request, std::vector<std::string>& lines) override;
@@ -32,5 +38,6 @@ private:
     bool SynthesizeRun(const ReadingPlan::Run& run, const synthesis::Synthesize& request, Job& job);
 
     std::string problem_;
+    std::string voicesKey_;
     std::string loadedVoice_;
 };

@@ -72,7 +72,7 @@ int main() {
         Write(frame);
         return 0;
     }
-    if (mode == "version") Send(synthesis::Hello{99, ""});
+    if (mode == "version") Send(synthesis::Hello{99, "", ""});
     if (mode == "exit") return 3;
     if (mode == "stall-after-hello") {
         Send(synthesis::Hello{});

@@ -32,7 +32,7 @@ std::vector<Message> ReadAll(const std::vector<std::uint8_t>& bytes, std::size_t
 
 TEST(ProtocolTest, EveryMessageComesBackAsItWasSentInWholeOrInPieces) {
     const std::vector<Message> sent = {
-        Hello{kProtocolVersion, "no data folder"},
+        Hello{kProtocolVersion, "no data folder", "espeak-ng 1.51 9f2c"},
         ListVoices{},
         Voices{{{"English (America)", "gmw/en-US", {{2, "en-us"}, {5, "en"}}}, {"Chinese", "sit/cmn", {}}}},
         Synthesize{7, "gmw/en-US", 250, 80, u"h\u00E9llo \U0001F600"},
@@ -50,6 +50,7 @@ TEST(ProtocolTest, EveryMessageComesBackAsItWasSentInWholeOrInPieces) {
         EXPECT_EQ(last, FrameReader::Result::NeedMore) << "step " << step;
         ASSERT_EQ(received.size(), sent.size()) << "step " << step;
         EXPECT_EQ(std::get<Hello>(received[0]).problem, "no data folder");
+        EXPECT_EQ(std::get<Hello>(received[0]).voicesKey, "espeak-ng 1.51 9f2c");
         EXPECT_EQ(std::get<Voices>(received[2]).voices[0].languages[1].tag, "en");
         EXPECT_EQ(std::get<Synthesize>(received[3]).text, u"h\u00E9llo \U0001F600");
         EXPECT_EQ(std::get<Speech>(received[5]).samples, (std::vector<std::int16_t>{0, 1, -1, 32767, -32768}));
