@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/process/log.h"
+#include "platform/synthesis/voice_list_file.h"
 
 namespace synthesis {
 
@@ -245,7 +246,12 @@ void Supervisor::Read(WorkerSlot& slot) {
 bool Supervisor::Handle(WorkerSlot& slot, Message message) {
     if (auto* hello = std::get_if<Hello>(&message)) {
         if (hello->version != kProtocolVersion || !slot.Greeted()) return false;
-        if (!hello->problem.empty()) GiveUp(hello->problem);
+        if (!hello->problem.empty()) {
+            GiveUp(hello->problem);
+        } else if (!voicesKnown_ && !hello->voicesKey.empty() && !options_.voiceList.empty()) {
+            voicesKey_ = hello->voicesKey;
+            if (auto kept = KeptVoiceList(options_.voiceList, voicesKey_)) SetVoices(std::move(*kept), "");
+        }
         return true;
     }
     if (slot.GetState() == WorkerSlot::State::Starting) return false;
@@ -253,6 +259,8 @@ bool Supervisor::Handle(WorkerSlot& slot, Message message) {
     failedStarts_ = 0;
     if (auto* voices = std::get_if<Voices>(&message)) {
         if (!slot.Answered(now_())) return false;
+        if (!voicesKey_.empty() && !voices->voices.empty())
+            KeepVoiceList(options_.voiceList, voicesKey_, voices->voices);
         SetVoices(std::move(voices->voices), "no voices are installed");
         return true;
     }

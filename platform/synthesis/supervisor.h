@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,12 @@ public:
          * an engine that need not keep a worker starts none until a job comes.
          */
         bool voicesBuiltIn = false;
+        /**
+         * Where the engine's voice list is kept between runs (see
+         * VoiceListFile): a worker whose Hello names the key it is kept
+         * under is not asked for it. Empty: kept nowhere.
+         */
+        std::filesystem::path voiceList;
     };
 
     /** Starts the first worker, unless none is wanted yet. */
@@ -136,6 +143,7 @@ private:
     std::deque<JobId> waitingSpeech_, waitingExport_;
     std::uint32_t nextWire_ = 1;
     bool voicesKnown_;
+    std::string voicesKey_; /**< what the first worker's Hello said the list is made of */
     bool unavailable_ = false;
     std::string problem_;
     int failedStarts_ = 0;

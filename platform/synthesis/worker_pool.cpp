@@ -14,6 +14,7 @@
 
 #include "platform/process/helper_folder.h"
 #include "platform/process/log.h"
+#include "platform/synthesis/voice_list_file.h"
 #include "platform/synthesis/worker_process.h"
 
 namespace synthesis {
@@ -60,6 +61,7 @@ WorkerPool::Options WorkerPool::DefaultOptions(std::string_view worker) {
     options.limits.silence = MillisecondsSetting("TESSAVO_WORKER_HANG_MS", options.limits.silence);
     options.limits.stop = MillisecondsSetting("TESSAVO_WORKER_STOP_MS", options.limits.stop);
     options.limits.idleExit = MillisecondsSetting("TESSAVO_WORKER_IDLE_MS", options.limits.idleExit);
+    options.voiceList = VoiceListFile(worker);
     return options;
 }
 
@@ -96,7 +98,8 @@ void WorkerPool::Supervise() {
         options_.limits,
         options_.firstAnswer,
         options_.keepAWorker,
-        voicesBuiltIn_};
+        voicesBuiltIn_,
+        options_.voiceList};
     Supervisor supervisor(
         std::move(options), [] { return SupervisorClock::now(); }, *this);
     for (;;) {

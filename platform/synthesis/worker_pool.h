@@ -50,16 +50,18 @@ public:
          * there to be started), and no worker is asked for them.
          */
         std::vector<VoiceInfo> builtInVoices;
+        std::filesystem::path voiceList; /**< see Supervisor::Options */
     };
 
     /**
      * The options of a pool of the program's workers called @p worker
      * ("tessavo-espeak-worker"): found in <program folder>/../libexec/tessavo/
      * (or the folder TESSAVO_WORKER_DIR names), one worker per core from 1 to
-     * 8 (or TESSAVO_WORKERS), and the default limits (TESSAVO_WORKER_HANG_MS,
-     * TESSAVO_WORKER_STOP_MS and TESSAVO_WORKER_IDLE_MS shorten them, for
-     * tests). A setting that is not a whole number in its range is refused
-     * with one line on standard error, and the default is used.
+     * 8 (or TESSAVO_WORKERS), its voice list kept in VoiceListFile(worker),
+     * and the default limits (TESSAVO_WORKER_HANG_MS, TESSAVO_WORKER_STOP_MS
+     * and TESSAVO_WORKER_IDLE_MS shorten them, for tests). A setting that is
+     * not a whole number in its range is refused with one line on standard
+     * error, and the default is used.
      */
     static Options DefaultOptions(std::string_view worker = "tessavo-espeak-worker");
 
