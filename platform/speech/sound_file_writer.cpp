@@ -15,6 +15,7 @@
 #include "platform/speech/chaptered_sound_file.h"
 #include "platform/speech/file_underway.h"
 #include "platform/speech/sndfile_library.h"
+#include "platform/speech/soxr_library.h"
 #include "platform/synthesis/protocol.h"
 
 namespace speech {
@@ -79,13 +80,14 @@ struct SoundFileWriter::Impl {
     std::unique_ptr<ChapteredSoundFile> chaptered;  // instead of file, for MP3 and M4B files
     std::int64_t framesWritten = 0;
     bool rf64 = false;           // a WAV file that outgrew the plain header
+    const Soxr* soxr = nullptr;  // libsoxr, once a file of another rate is opened
     soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
     std::error_code error;       // why the file cannot be completed; the first reason counts
     bool finished = false;
     std::vector<short> resampled, frames;
 
     ~Impl() {
-        if (resampler) soxr_delete(resampler);
+        if (resampler) soxr->destroy(resampler);
         Release();
     }
 
@@ -206,7 +208,7 @@ struct SoundFileWriter::Impl {
         resampled.resize(static_cast<std::size_t>(count * ratio) + 64);
         for (;;) {
             std::size_t used = 0, produced = 0;
-            if (soxr_process(resampler, samples, count, &used, resampled.data(), resampled.size(), &produced))
+            if (soxr->process(resampler, samples, count, &used, resampled.data(), resampled.size(), &produced))
                 return Fail(std::make_error_code(std::errc::io_error));
             WriteFrames(resampled.data(), produced);
             samples = samples ? samples + used : nullptr;
@@ -304,13 +306,15 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Start(std::unique_ptr<Impl> im
         if (!impl->file) return refuseFromSystem();
     }
     if (format.rate != synthesis::kSampleRate) {
+        const Soxr* soxr = impl->soxr = LoadSoxr();
+        if (!soxr) return refuse({ELIBACC, std::system_category()});
         soxr_error_t error = nullptr;
         // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
-        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        soxr_io_spec_t io = soxr->io_spec(SOXR_INT16_I, SOXR_INT16_I);
         io.flags |= SOXR_NO_DITHER;
         // Steep high-quality filters, as precise as the file can hold: 16 bits (20 would be lost in rounding).
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ, 0);
-        impl->resampler = soxr_create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
+        const soxr_quality_spec_t quality = soxr->quality_spec(SOXR_16_BITQ, 0);
+        impl->resampler = soxr->create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
         if (error) return refuse(std::make_error_code(std::errc::invalid_argument));
     }
     return std::unique_ptr<SoundFileWriter>(new SoundFileWriter(std::move(impl)));

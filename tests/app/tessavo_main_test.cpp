@@ -79,13 +79,16 @@ std::string Output(const std::string& command) {
 }
 
 // Speech is synthesized in worker processes: nothing of a speech engine is in the window's process.
-// SDL, with the thirty libraries it brings, is loaded when a sound is first played, not at start-up.
-TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEnginesNorSdl) {
+// SDL, with the thirty libraries it brings, is loaded when a sound is first played, libsndfile and libsoxr
+// when a file is first written, libzip when a book is first opened; none at start-up.
+TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEnginesNorWhatItLoadsWhenFirstWanted) {
     const std::string needed = Output(std::string("readelf --dynamic ") + TESSAVO_PROGRAM);
     EXPECT_NE(needed.find("libQt6Widgets"), std::string::npos) << "readelf shows the dynamic section";
-    EXPECT_EQ(needed.find("libSDL2"), std::string::npos) << needed;
     const std::string loaded = Output(std::string("ldd ") + TESSAVO_PROGRAM);
-    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos) << loaded;
+    for (const char* library : {"libSDL2", "libsndfile", "libsoxr", "libzip"}) {
+        EXPECT_EQ(needed.find(library), std::string::npos) << needed;
+        EXPECT_EQ(loaded.find(library), std::string::npos) << loaded;
+    }
     for (const char* engine : {"espeak", "flite"}) {
         EXPECT_EQ(needed.find(engine), std::string::npos) << needed;
         EXPECT_EQ(loaded.find(engine), std::string::npos) << "not even through another library:\n" << loaded;
