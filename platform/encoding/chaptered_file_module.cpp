@@ -20,6 +20,7 @@ extern "C" {
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -180,7 +181,7 @@ struct TessavoChapteredFile {
     int channels = 1;
     int spool = -1;
     std::unique_ptr<FrameEncoder> encoder;      // the file's encoder; for MP3 only its set-up, for the container
-    std::unique_ptr<ParallelEncoder> parallel;  // MP3's and AAC's encoders, on every core
+    std::unique_ptr<ParallelEncoder> parallel;  // MP3's, AAC's and Vorbis's encoders, on every core
     std::vector<std::int16_t> waiting;          // interleaved frames not yet a whole codec frame
     std::vector<char> spoolBuffer;
     std::int64_t frames = 0;   // written so far
@@ -295,6 +296,23 @@ AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     return context;
 }
 
+// How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none for Opus, whose frames
+// predict from the ones before: one encoder runs beside the speech.
+std::optional<ParallelEncoder::Plan> ParallelPlan(int kind, int frameSize) {
+    using Joining = ParallelEncoder::Joining;
+    // Vorbis's segments (about 48 s at 22050 Hz) and lead-ins lie on the whole's long-block grid (see SamePacket).
+    constexpr int kVorbisSegment = 1 << 20, kVorbisLead = 1 << 14;
+    switch (kind) {
+    case TESSAVO_CHAPTERED_MP3: return ParallelEncoder::Plan{1024, 32, 12, Joining::Mp3Reservoir};
+    case TESSAVO_CHAPTERED_M4B: return ParallelEncoder::Plan{1024, 32, 12, Joining::AsTheyAre};
+    case TESSAVO_CHAPTERED_VORBIS:
+        if (frameSize <= 0 || kVorbisLead % frameSize) return std::nullopt;
+        return ParallelEncoder::Plan{kVorbisSegment / frameSize, kVorbisLead / frameSize, kVorbisLead / frameSize,
+                                     Joining::SamePacket};
+    default: return std::nullopt;
+    }
+}
+
 TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* error) {
     // FFmpeg's own notes go to standard error only for whoever looks into the program's behaviour.
     av_log_set_level(std::getenv("TESSAVO_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
@@ -309,11 +327,10 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     AVCodecContext* codec = OpenEncoder(kind, rate, channels, error);
     if (!codec) return nullptr;
     file->encoder = std::make_unique<FrameEncoder>(codec, channels);
-    // Vorbis's blocks vary in length and Opus's frames predict from the ones before: one encoder each.
-    if (kind == TESSAVO_CHAPTERED_MP3 || kind == TESSAVO_CHAPTERED_M4B)
+    if (const auto plan = ParallelPlan(kind, codec->frame_size))
         file->parallel = std::make_unique<ParallelEncoder>(
             [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
-            static_cast<int>(std::thread::hardware_concurrency()), kind == TESSAVO_CHAPTERED_MP3, file->Spooler());
+            static_cast<int>(std::thread::hardware_concurrency()), *plan, file->Spooler());
     return file.release();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "platform/encoding/mp3_frames.h"
@@ -20,6 +21,57 @@ void Free(std::span<AVPacket*> packets) {
 // How many frames later than planned two segments may meet, where the frame before cannot make room.
 constexpr std::size_t kJoinShifts = 4;
 
+// How much of a Vorbis segment's lead-in rises from silence, so that its encoder does not take its first samples
+// for a sudden sound and begin with short blocks, as many as the sound there has it choose: it begins on the grid
+// of long blocks its first sample sets. A whole number of frames.
+constexpr std::size_t kFadeInFrames = 4096;
+
+// The packets at the same place of an earlier and a later segment, where they meet.
+struct Meeting {
+    std::size_t earlier, later;
+};
+
+// The longest a Vorbis packet of @p packets gives: half a long block, two long blocks in a row.
+std::int64_t LongHop(std::span<AVPacket* const> packets) {
+    std::int64_t longest = 0;
+    for (const AVPacket* packet : packets) longest = std::max(longest, packet->duration);
+    return longest;
+}
+
+// The first packet of @p later at or past @p start that @p earlier has at the same place: with @p alike, the same
+// bytes, so that the stream goes on as both encoders made it; else the second of two long blocks in a row in both,
+// where the decoder's windows fit either way and the two encodings of the sound overlap as two frames of one do.
+std::optional<Meeting> FindMeeting(std::span<AVPacket* const> earlier, std::span<AVPacket* const> later,
+                                   std::int64_t start, bool alike) {
+    const std::int64_t hop = std::max(LongHop(earlier), LongHop(later));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const AVPacket* packet = later[i];
+        if (packet->pts < start) continue;
+        while (at < earlier.size() && earlier[at]->pts < packet->pts) ++at;
+        if (at == earlier.size()) break;
+        const AVPacket* same = earlier[at];
+        if (same->pts != packet->pts || same->duration != packet->duration) continue;
+        if (alike ? std::ranges::equal(BytesOf(same), BytesOf(packet)) : packet->duration == hop) return Meeting{at, i};
+    }
+    return std::nullopt;
+}
+
+// How far @p later's grid of long blocks lies behind @p earlier's past @p start, less than a long block's hop;
+// none where either has no two long blocks in a row there.
+std::optional<std::int64_t> GridShift(std::span<AVPacket* const> earlier, std::span<AVPacket* const> later,
+                                      std::int64_t start) {
+    const std::int64_t hop = std::max(LongHop(earlier), LongHop(later));
+    const auto onGrid = [&](std::span<AVPacket* const> packets) -> std::optional<std::int64_t> {
+        for (const AVPacket* packet : packets)
+            if (packet->pts >= start && packet->duration == hop) return packet->pts;
+        return std::nullopt;
+    };
+    const auto mine = onGrid(earlier), theirs = onGrid(later);
+    if (!mine || !theirs || hop <= 0) return std::nullopt;
+    return ((*mine - *theirs) % hop + hop) % hop;
+}
+
 }  // namespace
 
 struct ParallelEncoder::Segment {
@@ -34,12 +86,12 @@ struct ParallelEncoder::Segment {
     ~Segment() { Free(packets); }
 };
 
-ParallelEncoder::ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, bool mp3,
+ParallelEncoder::ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, Plan plan,
                                  FrameEncoder::Sink sink)
     : open_(std::move(open)),
       channels_(channels),
       frameSize_(frameSize),
-      mp3_(mp3),
+      plan_(plan),
       sink_(std::move(sink)),
       most_(static_cast<std::size_t>(std::max(1, threads)) + 1) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Work(); });
@@ -93,19 +145,36 @@ void ParallelEncoder::Encode(Segment& segment) const {
     const auto channels = static_cast<std::size_t>(channels_);
     encoder.FillOutLastFrame(&segment.samples);
     const auto total = static_cast<std::int64_t>(segment.samples.size() / channels);
-    for (std::int64_t at = 0; at < total && !error; at += frameSize_)
-        error = encoder.Encode(segment.samples.data() + static_cast<std::size_t>(at) * channels,
-                               static_cast<int>(std::min(frameSize_, total - at)), segment.first + at, keep);
+    const std::vector<std::int16_t> fadedIn = FadedIn(segment);
+    for (std::int64_t at = 0; at < total && !error; at += frameSize_) {
+        const auto from = static_cast<std::size_t>(at) * channels;
+        const std::int16_t* samples = from < fadedIn.size() ? fadedIn.data() + from : segment.samples.data() + from;
+        error = encoder.Encode(samples, static_cast<int>(std::min(frameSize_, total - at)), segment.first + at, keep);
+    }
     if (!error) error = encoder.Encode(nullptr, 0, 0, keep);
     segment.error = error;
-    segment.samples = {};
+    // A Vorbis segment may be encoded again from a little later when it is joined.
+    if (plan_.joining != Joining::SamePacket) segment.samples = {};
+}
+
+std::vector<std::int16_t> ParallelEncoder::FadedIn(const Segment& segment) const {
+    if (plan_.joining != Joining::SamePacket || segment.number == 0) return {};
+    const auto channels = static_cast<std::size_t>(channels_);
+    std::size_t frames = std::min(kFadeInFrames, segment.skip * static_cast<std::size_t>(frameSize_));
+    frames -= frames % static_cast<std::size_t>(frameSize_);
+    std::vector<std::int16_t> faded(segment.samples.begin(),
+                                    segment.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+    for (std::size_t i = 0; i < faded.size(); ++i)
+        faded[i] =
+            static_cast<std::int16_t>(faded[i] * static_cast<double>(i / channels) / static_cast<double>(frames));
+    return faded;
 }
 
 int ParallelEncoder::Write(const std::int16_t* samples, std::size_t count) {
     if (error_) return error_;
     const auto channels = static_cast<std::size_t>(channels_);
     buffer_.insert(buffer_.end(), samples, samples + count * channels);
-    const auto whole = (kSegmentFrames + kLeadOutFrames) * frameSize_;
+    const auto whole = (plan_.segmentFrames + plan_.leadOutFrames) * frameSize_;
     while (bufferStart_ + static_cast<std::int64_t>(buffer_.size() / channels) >= nextStart_ + whole) {
         Cut(false);
         if ((error_ = JoinReady(cut_.size() > most_))) return error_;
@@ -125,20 +194,21 @@ void ParallelEncoder::Cut(bool last) {
     const auto channels = static_cast<std::size_t>(channels_);
     auto segment = std::make_shared<Segment>();
     segment->number = cutCount_++;
-    segment->first = std::max<std::int64_t>(0, nextStart_ - kLeadInFrames * frameSize_);
+    segment->first = std::max<std::int64_t>(0, nextStart_ - plan_.leadInFrames * frameSize_);
     segment->skip = static_cast<std::size_t>((nextStart_ - segment->first) / frameSize_);
     segment->last = last;
     const auto from = static_cast<std::size_t>(segment->first - bufferStart_) * channels;
     const std::size_t to =
         last ? buffer_.size()
-             : static_cast<std::size_t>(nextStart_ + (kSegmentFrames + kLeadOutFrames) * frameSize_ - bufferStart_) *
+             : static_cast<std::size_t>(nextStart_ + (plan_.segmentFrames + plan_.leadOutFrames) * frameSize_ -
+                                        bufferStart_) *
                    channels;
     segment->samples.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(from),
                             buffer_.begin() + static_cast<std::ptrdiff_t>(to));
     // What the next segment's lead-in needs stays.
-    nextStart_ += kSegmentFrames * frameSize_;
+    nextStart_ += plan_.segmentFrames * frameSize_;
     const std::int64_t keepFrom = last ? bufferStart_ + static_cast<std::int64_t>(buffer_.size() / channels)
-                                       : nextStart_ - kLeadInFrames * frameSize_;
+                                       : nextStart_ - plan_.leadInFrames * frameSize_;
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(
                                                          static_cast<std::size_t>(keepFrom - bufferStart_) * channels));
     bufferStart_ = keepFrom;
@@ -169,27 +239,24 @@ int ParallelEncoder::JoinReady(bool wait) {
 
 int ParallelEncoder::Join(Segment& segment) {
     if (segment.error) return segment.error;
-    Packets& frames = segment.packets;
+    Packets& packets = segment.packets;
     const std::size_t kept =
-        segment.last ? frames.size() : std::min(frames.size(), segment.skip + std::size_t{kSegmentFrames});
+        segment.last ? packets.size() : std::min(packets.size(), segment.skip + std::size_t(plan_.segmentFrames));
     if (segment.number == 0) {
-        pending_ = std::move(frames);
-        frames.clear();
+        pending_ = std::move(packets);
+        packets.clear();
         pendingKept_ = kept;
         return 0;
     }
+    if (plan_.joining == Joining::SamePacket) return JoinAtSamePacket(segment);
     // An encoder that gave back less than its lead-in and a frame of its own has failed without saying so.
     if (kept <= segment.skip || pendingKept_ == 0) return EPROTO;
-    if (!mp3_) {
-        // Frames that stand alone follow one another as they are.
-        if (const int failed = Hand(pendingKept_)) return failed;
-        Free(pending_);
-        Free(std::span(frames).first(segment.skip));
-        pending_.assign(frames.begin() + static_cast<std::ptrdiff_t>(segment.skip), frames.end());
-        frames.clear();
-        pendingKept_ = kept - segment.skip;
-        return 0;
-    }
+    if (plan_.joining == Joining::Mp3Reservoir) return JoinMp3(segment, kept);
+    return Continue(pendingKept_, segment, segment.skip, kept);
+}
+
+int ParallelEncoder::JoinMp3(Segment& segment, std::size_t kept) {
+    const Packets& frames = segment.packets;
     for (std::size_t shift = 0; shift < kJoinShifts; ++shift) {
         const std::size_t last = pendingKept_ - 1 + shift;  // the earlier segment's last frame, if they meet here
         const std::size_t first = segment.skip + shift;     // and the later one's first
@@ -210,16 +277,43 @@ int ParallelEncoder::Join(Segment& segment) {
         std::memcpy(replaced->data, joined->data(), joined->size());
         av_packet_free(&pending_[last]);
         pending_[last] = replaced;
-        if (const int failed = Hand(last + 1)) return failed;
-        Free(pending_);
-        Free(std::span(frames).first(first));
-        pending_.assign(frames.begin() + static_cast<std::ptrdiff_t>(first), frames.end());
-        frames.clear();
-        pendingKept_ = kept - first;
-        return 0;
+        return Continue(last + 1, segment, first, kept);
     }
     // Four frames in a row at the highest bit rate with a full reservoir after them: not met in speech.
     return EPROTO;
+}
+
+int ParallelEncoder::JoinAtSamePacket(Segment& segment) {
+    const std::int64_t start = segment.first + static_cast<std::int64_t>(segment.skip) * frameSize_;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const auto met = FindMeeting(pending_, segment.packets, start, true))
+            return Continue(met->earlier, segment, met->later, segment.packets.size());
+        if (const auto met = FindMeeting(pending_, segment.packets, start, false))
+            return Continue(met->earlier, segment, met->later, segment.packets.size());
+        // A stretch without a sudden sound leaves each encoder on the grid of long blocks it began on: the later
+        // segment is encoded again from where the earlier one's grid has it begin.
+        const std::optional<std::int64_t> shift = GridShift(pending_, segment.packets, start);
+        if (attempt > 0 || !shift || *shift <= 0) break;
+        segment.first += *shift;
+        segment.samples.erase(segment.samples.begin(),
+                              segment.samples.begin() + static_cast<std::ptrdiff_t>(*shift * channels_));
+        Free(segment.packets);
+        segment.packets.clear();
+        Encode(segment);
+        if (segment.error) return segment.error;
+    }
+    return EPROTO;
+}
+
+int ParallelEncoder::Continue(std::size_t handed, Segment& segment, std::size_t first, std::size_t kept) {
+    if (const int failed = Hand(handed)) return failed;
+    Free(pending_);
+    Packets& packets = segment.packets;
+    Free(std::span(packets).first(first));
+    pending_.assign(packets.begin() + static_cast<std::ptrdiff_t>(first), packets.end());
+    packets.clear();
+    pendingKept_ = kept - first;
+    return 0;
 }
 
 int ParallelEncoder::Hand(std::size_t count) {

@@ -17,24 +17,20 @@ extern "C" {
 #include "platform/threads/mutex.h"
 
 /**
- * Sound encoded on every core, for codecs whose frames lie on a fixed grid
- * and stand alone but for the decoder's overlap with the frame before (AAC)
- * or the bit reservoir too (MP3): the sound is cut into segments of
- * kSegmentFrames codec frames, each encoded by an encoder of its own on a
- * thread of its own, and their frames joined into one stream that an
- * encoder of the whole would have framed the same way, to the frame.
+ * Sound encoded on every core: it is cut into segments of a plan's
+ * segmentFrames codec frames, each encoded by an encoder of its own on a
+ * thread of its own, and their packets joined into one stream that an
+ * encoder of the whole would have framed the same way.
  *
- * Each segment's encoder starts kLeadInFrames before it (on the frame grid
+ * Each segment's encoder starts leadInFrames before it (on the frame grid
  * of the whole), so that its psychoacoustic model, filter bank and bit
  * reservoir are under way when its first kept frame comes, and goes on
- * kLeadOutFrames after it, so that its last kept frames are whole; the
- * frames of those stretches are not kept. Where two MP3 segments meet, the
- * bytes of the bit reservoir that the later one's first frame begins in are
- * put at the end of the earlier one's last frame (see mp3::JoinRoom); the
- * join moves a frame or a few later where that frame cannot make room. The
- * first segment's first packet carries the encoder's delay, the last one's
- * last packet its padding, as one encoder's would. The segments are the
- * same however many threads there are, so the file is too.
+ * leadOutFrames after it, so that its last kept frames are whole; the
+ * packets of those stretches are not kept. How two segments meet depends on
+ * the codec (see Joining). The first segment's first packet carries the
+ * encoder's delay, the last one's last packet its padding, as one encoder's
+ * would. The segments are the same however many threads there are, so the
+ * file is too.
  *
  * Write, Finish and the sink run on the thread that writes the file; the
  * encoding threads touch only the segments handed to them.
@@ -44,16 +40,50 @@ public:
     /** A new encoder, opened as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
     using OpenEncoder = std::function<AVCodecContext*(int* error)>;
 
-    static constexpr int kSegmentFrames = 1024;
-    static constexpr int kLeadInFrames = 32;
-    static constexpr int kLeadOutFrames = 12;
+    /** How two segments' packets meet. */
+    enum class Joining {
+        /** Frames on a fixed grid that stand alone but for the decoder's overlap with the one before (AAC). */
+        AsTheyAre,
+        /**
+         * MP3's frames, whose data may begin in the frames before: the bytes
+         * of the bit reservoir that the later segment's first frame begins in
+         * are put at the end of the earlier one's last frame (see
+         * mp3::JoinRoom); the join moves a frame or a few later where that
+         * frame cannot make room.
+         */
+        Mp3Reservoir,
+        /**
+         * Packets of blocks whose lengths the encoder chooses from the sound
+         * (Vorbis): the segments meet at the first packet, at or past the
+         * later one's start, that both encoders made alike, byte for byte, at
+         * the same place. From there on the two streams decode alike, so the
+         * join is exact. libvorbis chooses its blocks from the sound around
+         * them, so an encoder started on a boundary of the whole's long
+         * blocks makes the very packets of an encoder of the whole after a
+         * few blocks: segments and lead-ins are whole multiples of 4096
+         * samples, the longest block's half. Where the sound has no sudden
+         * change for a while, each encoder stays on the grid of long blocks it
+         * began on: if no packet alike is found, the segments meet at two
+         * long blocks in a row at the same place in both, the later segment
+         * encoded again from a little later first where their grids differ.
+         */
+        SamePacket,
+    };
+
+    /** How the sound is cut, in codec frames, and joined. */
+    struct Plan {
+        int segmentFrames;
+        int leadInFrames;
+        int leadOutFrames;
+        Joining joining;
+    };
 
     /**
      * Encodes @p channels of sound in codec frames of @p frameSize with
-     * encoders from @p open on @p threads threads, the joined stream's packets
-     * handed to @p sink in order; @p mp3 when they are MP3's frames.
+     * encoders from @p open on @p threads threads as @p plan says, the
+     * joined stream's packets handed to @p sink in order.
      */
-    ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, bool mp3, FrameEncoder::Sink sink);
+    ParallelEncoder(OpenEncoder open, int channels, int frameSize, int threads, Plan plan, FrameEncoder::Sink sink);
     /** Stops the threads; what was not finished is dropped. */
     ~ParallelEncoder();
     ParallelEncoder(const ParallelEncoder&) = delete;
@@ -69,18 +99,28 @@ private:
     using Packets = std::vector<AVPacket*>;
 
     void Encode(Segment& segment) const;
+    /** The start of @p segment's lead-in faded in, where its plan wants that; else nothing. */
+    std::vector<std::int16_t> FadedIn(const Segment& segment) const;
     void Work() EXCLUDES(mutex_);
     /** Hands the segment cut last that is not joined yet to the threads. */
     void Cut(bool last) EXCLUDES(mutex_);
     /** Joins the encoded segments that are next in order; with @p wait, at least one, waiting for it. */
     int JoinReady(bool wait) EXCLUDES(mutex_);
     int Join(Segment& segment);
+    int JoinMp3(Segment& segment, std::size_t kept);
+    int JoinAtSamePacket(Segment& segment);
+    /**
+     * Hands on the pending packets before @p handed and drops the rest; then
+     * @p segment's packets from @p first on are pending, those before
+     * @p kept to be kept. 0, or what the sink refused.
+     */
+    int Continue(std::size_t handed, Segment& segment, std::size_t first, std::size_t kept);
     int Hand(std::size_t count);
 
     const OpenEncoder open_;
     const int channels_;
     const std::int64_t frameSize_;
-    const bool mp3_;
+    const Plan plan_;
     const FrameEncoder::Sink sink_;
     const std::size_t most_;  // segments cut and not yet joined, at most
 

@@ -175,30 +175,42 @@ double ErrorEnergy(const std::vector<std::int16_t>& decoded, const std::vector<s
     return sum;
 }
 
-// Long MP3 and M4B files are encoded in segments on every core, joined into one stream: decoded, it is as long
-// as the sound (MP3 to the sample; M4B within the AAC frame that FFmpeg's reader does not trim), and where the
-// segments meet it is about as close to the sound as one encoder of the whole (the same encoder through the
-// ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, or a gap would each be far
-// from it.
+// Long MP3, M4B and Ogg Vorbis files are encoded in segments on every core, joined into one stream: decoded, it
+// is as long as the sound (MP3 and Vorbis to the sample; M4B within the AAC frame that FFmpeg's reader does not
+// trim), and where the segments meet it is about as close to the sound as one encoder of the whole (the same
+// encoder through the ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, blocks
+// that do not fit, or a gap would each be far from it. The stereo Vorbis file's sound (the same samples taken two
+// by two) has no sudden change around its first join, so the two encoders stay on grids of long blocks that
+// differ there: the later segment is encoded again before they meet.
 TEST_F(ChapteredSoundFileTest, SegmentsEncodedApartJoinWithoutASeam) {
     const struct {
         SoundFileKind kind;
         WaveFormat format;
-        std::size_t frameSize;  // MPEG-2's frames at 22050 Hz, MPEG-1's at 44100, AAC's
+        std::size_t frameSize;  // MPEG-2's frames at 22050 Hz, MPEG-1's at 44100, AAC's; Vorbis's long blocks' hop
+        std::size_t segment;    // frames
         std::vector<std::string> encoder;
         const char* name;
         std::size_t tolerance;  // decoded frames beyond the sound's
     } table[] = {
-        {SoundFileKind::Mp3, {22050, 16, 1}, 576, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
-        {SoundFileKind::Mp3, {44100, 16, 2}, 1152, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
-        {SoundFileKind::M4b, {22050, 16, 1}, 1024, {"aac", "-b:a", "64k", "-aac_coder", "fast"}, "whole.m4a", 1024},
+        {SoundFileKind::Mp3, {22050, 16, 1}, 576, 1024 * 576, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
+        {SoundFileKind::Mp3, {44100, 16, 2}, 1152, 1024 * 1152, {"libmp3lame", "-q:a", "4"}, "whole.mp3", 0},
+        {SoundFileKind::M4b,
+         {22050, 16, 1},
+         1024,
+         1024 * 1024,
+         {"aac", "-b:a", "64k", "-aac_coder", "fast"},
+         "whole.m4a",
+         1024},
+        {SoundFileKind::Vorbis, {22050, 16, 1}, 512, 1 << 20, {"libvorbis", "-q:a", "4"}, "whole.ogg", 0},
+        {SoundFileKind::Vorbis, {44100, 16, 2}, 1024, 1 << 20, {"libvorbis", "-q:a", "4"}, "whole.ogg", 0},
     };
     for (const auto& row : table) {
         const int channels = row.format.channels;
-        const fs::path ours = folder / (std::string("joined.") + (row.kind == SoundFileKind::Mp3 ? "mp3" : "m4b"));
+        const char* extension = row.kind == SoundFileKind::Mp3 ? "mp3" : row.kind == SoundFileKind::M4b ? "m4b" : "ogg";
+        const fs::path ours = folder / (std::string("joined.") + extension);
         const std::vector<std::int16_t> speech = SpeechLike(100);  // the engine's sound, made the file's
         auto joined = SoundFileWriter::Create(ours, row.format, row.kind);
-        ASSERT_TRUE(joined && joined->Write(speech) && joined->Finish());
+        ASSERT_TRUE(joined && joined->Write(speech) && joined->Finish()) << ours << " at " << row.format.rate << " Hz";
         auto wav = SoundFileWriter::Create(folder / "sound.wav", row.format);
         ASSERT_TRUE(wav && wav->Write(speech) && wav->Finish());
         const std::vector<std::int16_t> sound = DecodedSamples(folder / "sound.wav").value_or(speech);
@@ -214,10 +226,10 @@ TEST_F(ChapteredSoundFileTest, SegmentsEncodedApartJoinWithoutASeam) {
         ASSERT_GE(mine->size(), sound.size()) << ours;
         ASSERT_LE(mine->size(), sound.size() + row.tolerance * channels) << ours;
         ASSERT_GE(theirs->size(), sound.size());
-        const std::size_t frames = sound.size() / channels, segment = 1024 * row.frameSize;
+        const std::size_t frames = sound.size() / channels;
         int joins = 0;
-        for (std::size_t join = segment; join < frames; join += segment, ++joins) {
-            // Two MP3 segments meet at the planned frame or up to three later.
+        for (std::size_t join = row.segment; join < frames; join += row.segment, ++joins) {
+            // Two MP3 segments meet at the planned frame or up to three later, Vorbis's a block or a few later.
             const std::size_t from = join - 2 * row.frameSize, to = join + 6 * row.frameSize;
             const double floor = 100.0 * static_cast<double>((to - from) * channels);  // an RMS of 10
             EXPECT_LE(ErrorEnergy(*mine, sound, channels, from, to),
