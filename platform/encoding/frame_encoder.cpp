@@ -27,14 +27,20 @@ void FrameEncoder::FillOutLastFrame(std::vector<std::int16_t>* samples) const {
 int FrameEncoder::Encode(const std::int16_t* samples, int count, std::int64_t pts, const Sink& sink) {
     if (!frame_ || !packet_) return ENOMEM;
     if (samples) {
-        // Each frame is set up anew: unreferencing the last one cleared it.
-        frame_->nb_samples = count;
+        // The frame's buffer is used again while its length stays (all but a short last frame): Vorbis's frames
+        // are 64 samples, and a buffer taken and given back for each of them kept glibc busy merging free chunks.
+        if (frame_->nb_samples != count || !frame_->buf[0]) {
+            av_frame_unref(frame_);
+            frame_->nb_samples = count;
+            frame_->format = codec_->sample_fmt;
+            frame_->sample_rate = codec_->sample_rate;
+            if (const int copied = av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout); copied < 0)
+                return ErrnoOf(copied);
+            if (const int made = av_frame_get_buffer(frame_, 0); made < 0) return ErrnoOf(made);
+        } else if (const int writable = av_frame_make_writable(frame_); writable < 0) {
+            return ErrnoOf(writable);
+        }
         frame_->pts = pts;
-        frame_->format = codec_->sample_fmt;
-        frame_->sample_rate = codec_->sample_rate;
-        if (const int copied = av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout); copied < 0)
-            return ErrnoOf(copied);
-        if (const int made = av_frame_get_buffer(frame_, 0); made < 0) return ErrnoOf(made);
         // 16-bit samples (LAME, Opus) or floats (AAC, Vorbis), a plane per channel or interleaved.
         const bool planar = av_sample_fmt_is_planar(codec_->sample_fmt);
         const bool floats = codec_->sample_fmt == AV_SAMPLE_FMT_FLTP || codec_->sample_fmt == AV_SAMPLE_FMT_FLT;
@@ -51,7 +57,6 @@ int FrameEncoder::Encode(const std::int16_t* samples, int count, std::int64_t pt
         }
     }
     const int sent = avcodec_send_frame(codec_, samples ? frame_ : nullptr);
-    av_frame_unref(frame_);
     if (sent < 0 && !(sent == AVERROR_EOF && !samples)) return ErrnoOf(sent);
     for (;;) {
         const int received = avcodec_receive_packet(codec_, packet_);
