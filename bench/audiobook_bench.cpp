@@ -1,12 +1,14 @@
 // Audiobooks against the two-step pipelines of the peers, on the same text: a
-// 20,000-word EPUB book (ten chapters, made by pandoc) into an M4B file by
-// tessavo-say, against espeak-ng -w of its text followed by ffmpeg -c:a aac;
-// into an MP3 file, against espeak-ng -w followed by lame. Wall times, the
-// runs interleaved, medians and their ratios; and the peak summed PSS of
-// tessavo-say and its workers while it makes the M4B file of a book of
-// BOOK_MEGABYTES of text (default 2).
+// 20,000-word EPUB book (ten chapters, made by pandoc) into M4B, MP3, Ogg
+// Vorbis and Opus files by tessavo-say, against espeak-ng -w of its text
+// followed by ffmpeg -c:a aac, lame, oggenc and opusenc, each at the quality
+// tessavo-say writes. Wall times, the runs interleaved, medians and their
+// ratios; and the peak summed PSS of tessavo-say and its workers while it makes
+// the M4B, MP3 and Ogg Vorbis files of a book of BOOK_MEGABYTES of text
+// (default 2).
 // Run: build/bench/audiobook_bench [runs=3] [book_megabytes=2] [tessavo-say]
-// Needs pandoc and ffmpeg (test packages), lame (scripts/bench-packages.txt).
+// Needs pandoc and ffmpeg (test packages), lame, oggenc and opusenc
+// (scripts/bench-packages.txt).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,27 +120,39 @@ int main(int argc, char** argv) {
     const std::vector<std::string> espeak = {"espeak-ng",      "-v", "en-us",         "-w",
                                              file("peer.wav"), "-f", file("book.txt")};
 
-    std::vector<double> m4b, aac, mp3, lame;
+    // Each kind, and the peer's second step from peer.wav (LAME's -V 4 is its default).
+    struct Kind {
+        const char* name;
+        const char* extension;
+        std::vector<std::string> peer;
+        std::vector<double> ours = {}, theirs = {};
+    };
+    std::vector<Kind> kinds = {
+        {"M4B", "m4b", {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac", file("peer.m4a")}},
+        {"MP3", "mp3", {"lame", "--quiet", file("peer.wav"), file("peer.mp3")}},
+        {"Ogg Vorbis", "ogg", {"oggenc", "--quiet", "-q", "4", file("peer.wav"), "-o", file("peer.ogg")}},
+        {"Opus", "opus", {"opusenc", "--quiet", "--bitrate", "64", file("peer.wav"), file("peer.opus")}},
+    };
     for (int run = 0; run < runs; ++run) {
-        m4b.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.m4b")}}));
-        aac.push_back(
-            TimeOf({espeak, {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac", file("peer.m4a")}}));
-        mp3.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", file("book.mp3")}}));
-        lame.push_back(TimeOf({espeak, {"lame", "--quiet", file("peer.wav"), file("peer.mp3")}}));
-        std::fprintf(stderr, "run %d: m4b %.2f s, espeak-ng + ffmpeg %.2f s, mp3 %.2f s, espeak-ng + lame %.2f s\n",
-                     run + 1, m4b.back(), aac.back(), mp3.back(), lame.back());
+        for (Kind& kind : kinds) {
+            const std::string output = file("book.") + kind.extension;
+            kind.ours.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", output}}));
+            kind.theirs.push_back(TimeOf({espeak, kind.peer}));
+            std::fprintf(stderr, "run %d: %s %.2f s, espeak-ng + %s %.2f s\n", run + 1, kind.name, kind.ours.back(),
+                         kind.peer[0].c_str(), kind.theirs.back());
+        }
     }
     std::printf("20,000-word EPUB, %d cores, medians of %d runs:\n", static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)),
                 runs);
-    std::printf("  M4B: tessavo-say %.2f s, espeak-ng -w + ffmpeg -c:a aac %.2f s: ratio %.2f (target <= 0.6)\n",
-                Median(m4b), Median(aac), Median(m4b) / Median(aac));
-    std::printf("  MP3: tessavo-say %.2f s, espeak-ng -w + lame %.2f s: ratio %.2f (target <= 0.6)\n", Median(mp3),
-                Median(lame), Median(mp3) / Median(lame));
+    for (const Kind& kind : kinds)
+        std::printf("  %s: tessavo-say %.2f s, espeak-ng -w + %s %.2f s: ratio %.2f (target <= 0.6)\n", kind.name,
+                    Median(kind.ours), kind.peer[0].c_str(), Median(kind.theirs),
+                    Median(kind.ours) / Median(kind.theirs));
 
     const auto words = static_cast<long>(bookMegabytes * 1e6 / 6.3);  // the words of about that much text
     std::ofstream(file("large.md")) << Book(words);
     Run({"pandoc", file("large.md"), "-o", file("large.epub")});
-    for (const char* kind : {"m4b", "mp3"}) {
+    for (const char* kind : {"m4b", "mp3", "ogg"}) {
         const std::string output = file("large.") + kind;
         const double peak = PeakOf({say, "-q", "--voice", "en-us", file("large.epub"), "-o", output});
         std::printf("  %.1f MB book (%ld words) into %s: peak summed PSS %.1f MB (target < 150)\n",
