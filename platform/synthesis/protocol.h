@@ -145,6 +145,9 @@ public:
     /** The next whole message in @p out; NeedMore when it has not all arrived; Malformed for ever once it is. */
     Result Next(Message& out);
 
+    /** The bytes received that no message has taken yet. */
+    std::size_t Unread() const { return end_ - begin_; }
+
 private:
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0; /**< where the next frame starts */

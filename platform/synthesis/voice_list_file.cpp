@@ -56,12 +56,11 @@ std::optional<std::vector<VoiceInfo>> KeptVoiceList(const std::filesystem::path&
     const std::size_t rest = static_cast<std::size_t>(size) - header.size();
     std::span<std::uint8_t> space = reader.Space(rest);
     if (!in.read(reinterpret_cast<char*>(space.data()), static_cast<std::streamsize>(rest))) return std::nullopt;
-    // One frame filling the rest of the file: one cut short or run on is not trusted.
-    if (rest < 4 || (space[0] | space[1] << 8 | space[2] << 16 | std::size_t{space[3]} << 24) != rest - 4)
-        return std::nullopt;
     reader.Received(rest);
+    // One list filling the rest of the file: one cut short or run on is not trusted.
     Message message;
-    if (reader.Next(message) != FrameReader::Result::Message || !std::holds_alternative<Voices>(message))
+    if (reader.Next(message) != FrameReader::Result::Message || reader.Unread() != 0 ||
+        !std::holds_alternative<Voices>(message))
         return std::nullopt;
     return std::get<Voices>(std::move(message)).voices;
 }
