@@ -35,4 +35,21 @@ private:
     void* handle_;
 };
 
+/**
+ * The table of functions that @p find fills from the library @p name, which
+ * is loaded on the first call from each caller and kept with its table for
+ * the program's life; nullptr when the library or one of the functions is
+ * missing. @p find (const Library&, Table&) says whether it found them all.
+ * Safe from any thread.
+ */
+template <typename Table, typename Find>
+const Table* LoadTable(const char* name, Find find) {
+    static const Table* const loaded = [name, &find]() -> const Table* {
+        const Library library(name);
+        static Table table;
+        return library && find(library, table) ? &table : nullptr;
+    }();
+    return loaded;
+}
+
 }  // namespace process

@@ -4,26 +4,15 @@
 
 namespace speech {
 
-namespace {
-
-const SndFile* Load() {
-    // libsndfile 1.x by its run-time name, as every distribution installs it.
-    const process::Library library("libsndfile.so.1");
-    if (!library) return nullptr;
-    static SndFile sndfile;
-    const bool found = library.Find("sf_open", sndfile.open) && library.Find("sf_open_fd", sndfile.open_fd) &&
-                       library.Find("sf_close", sndfile.close) && library.Find("sf_command", sndfile.command) &&
-                       library.Find("sf_set_string", sndfile.set_string) && library.Find("sf_error", sndfile.error) &&
-                       library.Find("sf_readf_short", sndfile.readf_short) &&
-                       library.Find("sf_writef_short", sndfile.writef_short);
-    return found ? &sndfile : nullptr;
-}
-
-}  // namespace
-
 const SndFile* LoadSndFile() {
-    static const SndFile* const sndfile = Load();
-    return sndfile;
+    // libsndfile 1.x by its run-time name, as every distribution installs it.
+    return process::LoadTable<SndFile>("libsndfile.so.1", [](const process::Library& library, SndFile& sndfile) {
+        return library.Find("sf_open", sndfile.open) && library.Find("sf_open_fd", sndfile.open_fd) &&
+               library.Find("sf_close", sndfile.close) && library.Find("sf_command", sndfile.command) &&
+               library.Find("sf_set_string", sndfile.set_string) && library.Find("sf_error", sndfile.error) &&
+               library.Find("sf_readf_short", sndfile.readf_short) &&
+               library.Find("sf_writef_short", sndfile.writef_short);
+    });
 }
 
 }  // namespace speech
