@@ -181,7 +181,7 @@ struct TessavoChapteredFile {
     int channels = 1;
     int spool = -1;
     std::unique_ptr<FrameEncoder> encoder;      // the file's encoder; for MP3 only its set-up, for the container
-    std::unique_ptr<ParallelEncoder> parallel;  // MP3's, AAC's and Vorbis's encoders, on every core
+    std::unique_ptr<ParallelEncoder> parallel;  // the encoders, on every core
     std::vector<std::int16_t> waiting;          // interleaved frames not yet a whole codec frame
     std::vector<char> spoolBuffer;
     std::int64_t frames = 0;   // written so far
@@ -296,8 +296,7 @@ AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     return context;
 }
 
-// How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none for Opus, whose frames
-// predict from the ones before: one encoder runs beside the speech.
+// How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none where one encoder has to.
 std::optional<ParallelEncoder::Plan> ParallelPlan(int kind, int frameSize) {
     using Joining = ParallelEncoder::Joining;
     // Vorbis's segments (about 48 s at 22050 Hz) and lead-ins lie on the whole's long-block grid (see SamePacket).
@@ -309,6 +308,8 @@ std::optional<ParallelEncoder::Plan> ParallelPlan(int kind, int frameSize) {
         if (frameSize <= 0 || kVorbisLead % frameSize) return std::nullopt;
         return ParallelEncoder::Plan{kVorbisSegment / frameSize, kVorbisLead / frameSize, kVorbisLead / frameSize,
                                      Joining::SamePacket};
+    // Opus's 20 ms frames: segments of about 20 s, their encoders under way for 0.64 s before.
+    case TESSAVO_CHAPTERED_OPUS: return ParallelEncoder::Plan{1024, 32, 32, Joining::SamePacket};
     default: return std::nullopt;
     }
 }

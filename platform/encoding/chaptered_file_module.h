@@ -20,8 +20,8 @@
  * sound. Gapless: the encoder's delay and padding are recorded (LAME tag,
  * MP4 edit list), so a decoder gives back exactly the frames written.
  *
- * MP3, AAC and Vorbis are encoded on every core, in segments joined into
- * one stream (see ParallelEncoder); Opus by one encoder, beside the speech.
+ * The sound is encoded on every core, in segments joined into one stream
+ * (see ParallelEncoder).
  *
  * A file is used by one thread at a time.
  */

@@ -53,19 +53,21 @@ public:
          */
         Mp3Reservoir,
         /**
-         * Packets of blocks whose lengths the encoder chooses from the sound
-         * (Vorbis): the segments meet at the first packet, at or past the
-         * later one's start, that both encoders made alike, byte for byte, at
-         * the same place. From there on the two streams decode alike, so the
-         * join is exact. libvorbis chooses its blocks from the sound around
-         * them, so an encoder started on a boundary of the whole's long
-         * blocks makes the very packets of an encoder of the whole after a
-         * few blocks: segments and lead-ins are whole multiples of 4096
-         * samples, the longest block's half. Where the sound has no sudden
-         * change for a while, each encoder stays on the grid of long blocks it
-         * began on: if no packet alike is found, the segments meet at two
-         * long blocks in a row at the same place in both, the later segment
-         * encoded again from a little later first where their grids differ.
+         * Packets that the decoder reads with what it kept from the ones
+         * before: Vorbis's blocks, whose lengths the encoder chooses from the
+         * sound, and Opus's frames, which predict from the frames before.
+         * The segments meet at the first packet, at or past the later one's
+         * start, that both encoders made alike, byte for byte, at the same
+         * place; from there on the two streams decode alike, so the join is
+         * exact. Both encoders choose from the sound around, so an encoder
+         * started on the whole's grid makes the very packets of an encoder of
+         * the whole after a few: Vorbis's segments and lead-ins are whole
+         * multiples of 4096 samples, the longest block's half. Where the
+         * sound has no sudden change for a while, each Vorbis encoder stays on
+         * the grid of long blocks it began on: if no packet alike is found,
+         * the segments meet at two long blocks in a row at the same place in
+         * both (at two frames of Opus), the later segment encoded again from a
+         * little later first where their grids differ.
          */
         SamePacket,
     };

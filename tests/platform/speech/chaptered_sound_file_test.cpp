@@ -175,8 +175,8 @@ double ErrorEnergy(const std::vector<std::int16_t>& decoded, const std::vector<s
     return sum;
 }
 
-// Long MP3, M4B and Ogg Vorbis files are encoded in segments on every core, joined into one stream: decoded, it
-// is as long as the sound (MP3 and Vorbis to the sample; M4B within the AAC frame that FFmpeg's reader does not
+// Long MP3, M4B, Ogg Vorbis and Opus files are encoded in segments on every core, joined into one stream: decoded, it
+// is as long as the sound (MP3, Vorbis and Opus to the sample; M4B within the AAC frame that FFmpeg's reader does not
 // trim), and where the segments meet it is about as close to the sound as one encoder of the whole (the same
 // encoder through the ffmpeg command) comes; a join's missing reservoir bytes, a frame lost or doubled, blocks
 // that do not fit, or a gap would each be far from it. The stereo Vorbis file's sound (the same samples taken two
@@ -203,10 +203,14 @@ TEST_F(ChapteredSoundFileTest, SegmentsEncodedApartJoinWithoutASeam) {
          1024},
         {SoundFileKind::Vorbis, {22050, 16, 1}, 512, 1 << 20, {"libvorbis", "-q:a", "4"}, "whole.ogg", 0},
         {SoundFileKind::Vorbis, {44100, 16, 2}, 1024, 1 << 20, {"libvorbis", "-q:a", "4"}, "whole.ogg", 0},
+        {SoundFileKind::Opus, {48000, 16, 1}, 960, 1024 * 960, {"libopus", "-b:a", "64k"}, "whole.opus", 0},
     };
     for (const auto& row : table) {
         const int channels = row.format.channels;
-        const char* extension = row.kind == SoundFileKind::Mp3 ? "mp3" : row.kind == SoundFileKind::M4b ? "m4b" : "ogg";
+        const char* extension = row.kind == SoundFileKind::Mp3      ? "mp3"
+                                : row.kind == SoundFileKind::M4b    ? "m4b"
+                                : row.kind == SoundFileKind::Vorbis ? "ogg"
+                                                                    : "opus";
         const fs::path ours = folder / (std::string("joined.") + extension);
         const std::vector<std::int16_t> speech = SpeechLike(100);  // the engine's sound, made the file's
         auto joined = SoundFileWriter::Create(ours, row.format, row.kind);
