@@ -175,18 +175,15 @@ bool AddCoverComment(AVDictionary** into, const char* type, const void* data, st
 
 }  // namespace
 
-// The encoder and the spool of its packets.
+// The encoders and the spool of their packets.
 struct TessavoChapteredFile {
     int kind = TESSAVO_CHAPTERED_MP3;
-    int channels = 1;
     int spool = -1;
-    std::unique_ptr<FrameEncoder> encoder;      // the file's encoder; for MP3 only its set-up, for the container
-    std::unique_ptr<ParallelEncoder> parallel;  // the encoders, on every core
-    std::vector<std::int16_t> waiting;          // interleaved frames not yet a whole codec frame
+    std::unique_ptr<FrameEncoder> encoder;      // the file's encoder, never fed: its set-up, for the container
+    std::unique_ptr<ParallelEncoder> parallel;  // the encoders of the sound, on every core
     std::vector<char> spoolBuffer;
-    std::int64_t frames = 0;   // written so far
-    std::int64_t encoded = 0;  // handed to the encoder so far
-    int error = 0;             // the first failure's errno value
+    std::int64_t frames = 0;  // written so far
+    int error = 0;            // the first failure's errno value
 
     bool Fail(int why) {
         if (!error) error = why;
@@ -225,26 +222,10 @@ struct TessavoChapteredFile {
         return [this](AVPacket* packet) { return SpoolPacket(packet); };
     }
 
-    // Encodes @p count interleaved frames from @p samples; nullptr ends the encoding.
-    bool Encode(const std::int16_t* samples, int count) {
-        const int failed = encoder->Encode(samples, count, encoded, Spooler());
-        encoded += count;
-        return failed ? Fail(failed) : true;
-    }
-
-    // Encodes what waits, the last codec frame short where the encoder takes one, else filled out with silence.
+    // Encodes what waits and spools the last packets.
     bool EncodeRest() {
-        if (parallel) {
-            const int failed = parallel->Finish();
-            return failed ? Fail(failed) : FlushSpool();
-        }
-        if (!waiting.empty()) {
-            encoder->FillOutLastFrame(&waiting);
-            if (!Encode(waiting.data(), static_cast<int>(waiting.size() / static_cast<std::size_t>(channels))))
-                return false;
-            waiting.clear();
-        }
-        return Encode(nullptr, 0) && FlushSpool();
+        const int failed = parallel->Finish();
+        return failed ? Fail(failed) : FlushSpool();
     }
 };
 
@@ -296,7 +277,8 @@ AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     return context;
 }
 
-// How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none where one encoder has to.
+// How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none for a frame size that
+// does not fit the plan.
 std::optional<ParallelEncoder::Plan> ParallelPlan(int kind, int frameSize) {
     using Joining = ParallelEncoder::Joining;
     // Vorbis's segments (about 48 s at 22050 Hz) and lead-ins lie on the whole's long-block grid (see SamePacket).
@@ -323,34 +305,26 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     }
     auto file = std::make_unique<TessavoChapteredFile>();
     file->kind = kind;
-    file->channels = channels;
     file->spool = spool;
     AVCodecContext* codec = OpenEncoder(kind, rate, channels, error);
     if (!codec) return nullptr;
     file->encoder = std::make_unique<FrameEncoder>(codec, channels);
-    if (const auto plan = ParallelPlan(kind, codec->frame_size))
-        file->parallel = std::make_unique<ParallelEncoder>(
-            [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
-            static_cast<int>(std::thread::hardware_concurrency()), *plan, file->Spooler());
+    const auto plan = ParallelPlan(kind, codec->frame_size);
+    if (!plan) {
+        *error = ENOSYS;
+        return nullptr;
+    }
+    file->parallel = std::make_unique<ParallelEncoder>(
+        [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
+        static_cast<int>(std::thread::hardware_concurrency()), *plan, file->Spooler());
     return file.release();
 }
 
 int Write(TessavoChapteredFile* file, const std::int16_t* frames, std::size_t count) {
     if (file->error) return file->error;
     file->frames += static_cast<std::int64_t>(count);
-    if (file->parallel) {
-        const int failed = file->parallel->Write(frames, count);
-        return failed ? (file->Fail(failed), failed) : 0;
-    }
-    const auto perFrame = static_cast<std::size_t>(file->channels);
-    const int frameSize = file->encoder->Codec()->frame_size;
-    const auto perCodecFrame = static_cast<std::size_t>(frameSize) * perFrame;
-    file->waiting.insert(file->waiting.end(), frames, frames + count * perFrame);
-    std::size_t at = 0;
-    for (; file->waiting.size() - at >= perCodecFrame; at += perCodecFrame)
-        if (!file->Encode(file->waiting.data() + at, frameSize)) return file->error;
-    file->waiting.erase(file->waiting.begin(), file->waiting.begin() + static_cast<std::ptrdiff_t>(at));
-    return 0;
+    const int failed = file->parallel->Write(frames, count);
+    return failed ? (file->Fail(failed), failed) : 0;
 }
 
 // The container's writer, on @p out, and what it owns.
