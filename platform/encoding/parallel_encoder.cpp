@@ -21,9 +21,9 @@ void Free(std::span<AVPacket*> packets) {
 // How many frames later than planned two segments may meet, where the frame before cannot make room.
 constexpr std::size_t kJoinShifts = 4;
 
-// How much of a Vorbis segment's lead-in rises from silence, so that its encoder does not take its first samples
-// for a sudden sound and begin with short blocks, as many as the sound there has it choose: it begins on the grid
-// of long blocks its first sample sets. A whole number of frames.
+// How much of a lead-in rises from silence where segments meet at a packet alike, so that a Vorbis encoder does not
+// take its first samples for a sudden sound and begin with short blocks, as many as the sound there has it choose:
+// it begins on the grid of long blocks its first sample sets. Rounded down to whole codec frames.
 constexpr std::size_t kFadeInFrames = 4096;
 
 // The packets at the same place of an earlier and a later segment, where they meet.
@@ -31,7 +31,8 @@ struct Meeting {
     std::size_t earlier, later;
 };
 
-// The longest a Vorbis packet of @p packets gives: half a long block, two long blocks in a row.
+// The longest a packet of @p packets gives: for Vorbis half a long block, two long blocks in a row; for Opus any
+// frame but a short last one.
 std::int64_t LongHop(std::span<AVPacket* const> packets) {
     std::int64_t longest = 0;
     for (const AVPacket* packet : packets) longest = std::max(longest, packet->duration);
@@ -41,9 +42,9 @@ std::int64_t LongHop(std::span<AVPacket* const> packets) {
 // The first packet of @p later at or past @p start that @p earlier has at the same place: with @p alike, the same
 // bytes, so that the stream goes on as both encoders made it; else the second of two long blocks in a row in both,
 // where the decoder's windows fit either way and the two encodings of the sound overlap as two frames of one do.
+// @p hop is the longest packet's length in either.
 std::optional<Meeting> FindMeeting(std::span<AVPacket* const> earlier, std::span<AVPacket* const> later,
-                                   std::int64_t start, bool alike) {
-    const std::int64_t hop = std::max(LongHop(earlier), LongHop(later));
+                                   std::int64_t start, std::int64_t hop, bool alike) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < later.size(); ++i) {
         const AVPacket* packet = later[i];
@@ -57,11 +58,10 @@ std::optional<Meeting> FindMeeting(std::span<AVPacket* const> earlier, std::span
     return std::nullopt;
 }
 
-// How far @p later's grid of long blocks lies behind @p earlier's past @p start, less than a long block's hop;
+// How far @p later's grid of long blocks lies behind @p earlier's past @p start, less than a long block's @p hop;
 // none where either has no two long blocks in a row there.
 std::optional<std::int64_t> GridShift(std::span<AVPacket* const> earlier, std::span<AVPacket* const> later,
-                                      std::int64_t start) {
-    const std::int64_t hop = std::max(LongHop(earlier), LongHop(later));
+                                      std::int64_t start, std::int64_t hop) {
     const auto onGrid = [&](std::span<AVPacket* const> packets) -> std::optional<std::int64_t> {
         for (const AVPacket* packet : packets)
             if (packet->pts >= start && packet->duration == hop) return packet->pts;
@@ -153,7 +153,7 @@ void ParallelEncoder::Encode(Segment& segment) const {
     }
     if (!error) error = encoder.Encode(nullptr, 0, 0, keep);
     segment.error = error;
-    // A Vorbis segment may be encoded again from a little later when it is joined.
+    // A segment that meets the one before at a packet alike may be encoded again from a little later.
     if (plan_.joining != Joining::SamePacket) segment.samples = {};
 }
 
@@ -286,13 +286,14 @@ int ParallelEncoder::JoinMp3(Segment& segment, std::size_t kept) {
 int ParallelEncoder::JoinAtSamePacket(Segment& segment) {
     const std::int64_t start = segment.first + static_cast<std::int64_t>(segment.skip) * frameSize_;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const auto met = FindMeeting(pending_, segment.packets, start, true))
+        const std::int64_t hop = std::max(LongHop(pending_), LongHop(segment.packets));
+        if (const auto met = FindMeeting(pending_, segment.packets, start, hop, true))
             return Continue(met->earlier, segment, met->later, segment.packets.size());
-        if (const auto met = FindMeeting(pending_, segment.packets, start, false))
+        if (const auto met = FindMeeting(pending_, segment.packets, start, hop, false))
             return Continue(met->earlier, segment, met->later, segment.packets.size());
         // A stretch without a sudden sound leaves each encoder on the grid of long blocks it began on: the later
         // segment is encoded again from where the earlier one's grid has it begin.
-        const std::optional<std::int64_t> shift = GridShift(pending_, segment.packets, start);
+        const std::optional<std::int64_t> shift = GridShift(pending_, segment.packets, start, hop);
         if (attempt > 0 || !shift || *shift <= 0) break;
         segment.first += *shift;
         segment.samples.erase(segment.samples.begin(),

@@ -101,7 +101,7 @@ private:
     using Packets = std::vector<AVPacket*>;
 
     void Encode(Segment& segment) const;
-    /** The start of @p segment's lead-in faded in, where its plan wants that; else nothing. */
+    /** The start of @p segment's lead-in faded in where it meets the one before at a packet alike; else nothing. */
     std::vector<std::int16_t> FadedIn(const Segment& segment) const;
     void Work() EXCLUDES(mutex_);
     /** Hands the segment cut last that is not joined yet to the threads. */
