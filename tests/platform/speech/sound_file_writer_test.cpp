@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -181,14 +182,19 @@ TEST(SoundFileWriterTest, CompressedKindsHoldWhatWasSpoken) {
 class FileUnderWayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("tessavo-under-way-" + std::to_string(getpid()));
+        // A death test's child runs the test again from the start: it is handed its parent's folder.
+        const char* parents = std::getenv(kParentsFolder);
+        folder =
+            parents ? fs::path(parents) : fs::temp_directory_path() / ("tessavo-under-way-" + std::to_string(getpid()));
         fs::create_directories(folder);
         std::ofstream(folder / "speech.wav") << "what was there";
     }
     void TearDown() override {
         UseNamedTemporaryFiles(false);
+        unsetenv(kParentsFolder);
         fs::remove_all(folder);
     }
+    static constexpr const char* kParentsFolder = "TESSAVO_TEST_PARENTS_FOLDER";
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -360,6 +366,7 @@ TEST_F(FileUnderWayTest, AnOpenDescriptorIsWrittenIntoAndStaysOpen) {
 // A named file under way is removed when a signal ends the process.
 TEST_F(FileUnderWayTest, ASignalEndingTheProcessRemovesANamedFileUnderWay) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(kParentsFolder, folder.c_str(), 1);
     EXPECT_EXIT(
         {
             termination::InstallHandlers();
