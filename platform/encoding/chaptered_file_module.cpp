@@ -24,8 +24,9 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "platform/encoding/frame_encoder.h"
+#include "platform/encoding/codec_encoder.h"
 #include "platform/encoding/parallel_encoder.h"
+#include "platform/encoding/vorbis_encoder.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ constexpr std::size_t kSpoolBuffer = 1 << 20;
 // The bytes FFmpeg's writer gathers before each write of the finished file.
 constexpr int kOutputBuffer = 1 << 16;
 
-// What each kind is made of: its encoder and its container, as FFmpeg names them, and how much it keeps: a
-// variable bit rate's quality in the encoder's own scale, else a bit rate per channel. MP3 and Vorbis as
+// What each kind is made of: its encoder (none: libvorbis itself, see VorbisEncoder) and its container, as FFmpeg
+// names them, and how much it keeps: a variable bit rate's quality in the scale of FFmpeg's encoder (for Vorbis,
+// oggenc's), else a bit rate per channel. MP3 and Vorbis as
 // libsndfile writes them (into pipes still): LAME's -V 4 and Vorbis's quality 0.4, about 80 and 57 kbit/s for
 // speech; AAC at 64 kbit/s; Opus at 64, where libopus codes speech three times as fast as below 60 or so.
 struct KindOfFile {
@@ -49,7 +51,7 @@ struct KindOfFile {
 constexpr KindOfFile kKinds[] = {
     {"libmp3lame", "mp3", 4, 0},    // TESSAVO_CHAPTERED_MP3
     {"aac", "ipod", -1, 64000},     // TESSAVO_CHAPTERED_M4B
-    {"libvorbis", "ogg", 4, 0},     // TESSAVO_CHAPTERED_VORBIS
+    {nullptr, "ogg", 4, 0},         // TESSAVO_CHAPTERED_VORBIS
     {"libopus", "opus", -1, 64000}  // TESSAVO_CHAPTERED_OPUS
 };
 
@@ -178,6 +180,7 @@ bool AddCoverComment(AVDictionary** into, const char* type, const void* data, st
 // The encoders and the spool of their packets.
 struct TessavoChapteredFile {
     int kind = TESSAVO_CHAPTERED_MP3;
+    int rate = 0;
     int spool = -1;
     std::unique_ptr<FrameEncoder> encoder;      // the file's encoder, never fed: its set-up, for the container
     std::unique_ptr<ParallelEncoder> parallel;  // the encoders of the sound, on every core
@@ -233,8 +236,10 @@ namespace {
 
 // An encoder of @p kind for @p rate and @p channels, opened; nullptr, with a positive errno value in @p error,
 // when there is none.
-AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(kKinds[kind].encoder);
+std::unique_ptr<FrameEncoder> OpenEncoder(int kind, int rate, int channels, int* error) {
+    const KindOfFile& made = kKinds[kind];
+    if (!made.encoder) return VorbisEncoder::Open(rate, channels, static_cast<float>(made.quality) / 10.0f, error);
+    const AVCodec* codec = avcodec_find_encoder_by_name(made.encoder);
     if (!codec) {
         *error = ENOSYS;
         return nullptr;
@@ -251,7 +256,6 @@ AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     for (const AVSampleFormat wanted : {AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT})
         for (const AVSampleFormat* offered = codec->sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
             if (*offered == wanted && context->sample_fmt == AV_SAMPLE_FMT_NONE) context->sample_fmt = wanted;
-    const KindOfFile& made = kKinds[kind];
     if (made.quality >= 0) {
         context->flags |= AV_CODEC_FLAG_QSCALE;
         context->global_quality = made.quality * FF_QP2LAMBDA;
@@ -273,8 +277,9 @@ AVCodecContext* OpenEncoder(int kind, int rate, int channels, int* error) {
     if (opened < 0) {
         *error = ErrnoOf(opened);
         avcodec_free_context(&context);
+        return nullptr;
     }
-    return context;
+    return std::make_unique<CodecEncoder>(context, channels);
 }
 
 // How @p kind's sound is encoded on every core, in codec frames of @p frameSize; none for a frame size that
@@ -305,17 +310,18 @@ TessavoChapteredFile* Start(int kind, int rate, int channels, int spool, int* er
     }
     auto file = std::make_unique<TessavoChapteredFile>();
     file->kind = kind;
+    file->rate = rate;
     file->spool = spool;
-    AVCodecContext* codec = OpenEncoder(kind, rate, channels, error);
-    if (!codec) return nullptr;
-    file->encoder = std::make_unique<FrameEncoder>(codec, channels);
-    const auto plan = ParallelPlan(kind, codec->frame_size);
+    file->encoder = OpenEncoder(kind, rate, channels, error);
+    if (!file->encoder) return nullptr;
+    const int frameSize = file->encoder->FrameSize();
+    const auto plan = ParallelPlan(kind, frameSize);
     if (!plan) {
         *error = ENOSYS;
         return nullptr;
     }
     file->parallel = std::make_unique<ParallelEncoder>(
-        [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, codec->frame_size,
+        [=](int* failed) { return OpenEncoder(kind, rate, channels, failed); }, channels, frameSize,
         static_cast<int>(std::thread::hardware_concurrency()), *plan, file->Spooler());
     return file.release();
 }
@@ -399,8 +405,10 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
 
     AVStream* sound = avformat_new_stream(context, nullptr);
     if (!sound) return ENOMEM;
-    avcodec_parameters_from_context(sound->codecpar, file->encoder->Codec());
-    sound->time_base = file->encoder->Codec()->time_base;
+    if (const int failed = file->encoder->Describe(sound->codecpar)) return failed;
+    // The encoders count time in samples.
+    const AVRational frameTime{1, file->rate};
+    sound->time_base = frameTime;
     AVStream* picture = nullptr;
     const bool png = tags->cover_type && std::strcmp(tags->cover_type, "image/png") == 0;
     const bool jpeg = tags->cover_type && std::strcmp(tags->cover_type, "image/jpeg") == 0;
@@ -431,12 +439,11 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     SetTag(&context->metadata, "track", tags->track);
     SetTag(&context->metadata, "genre", tags->genre);
 
-    const AVRational frameTime{1, file->encoder->Codec()->sample_rate};
     // Ogg files carry their chapters as comments, written here for Vorbis and Opus alike (FFmpeg's Ogg writer
     // would number an Opus file's from 000).
     for (std::size_t i = 0; ogg && i < count; ++i)
-        AddChapterComments(&sound->metadata, i + 1, std::min(chapters[i].start, file->frames),
-                           file->encoder->Codec()->sample_rate, chapters[i].title);
+        AddChapterComments(&sound->metadata, i + 1, std::min(chapters[i].start, file->frames), file->rate,
+                           chapters[i].title);
     for (std::size_t i = 0; !ogg && i < count; ++i) {
         auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
         auto* grown =
@@ -464,7 +471,7 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
             break;
         }
         output.packet->stream_index = sound->index;
-        av_packet_rescale_ts(output.packet, file->encoder->Codec()->time_base, sound->time_base);
+        av_packet_rescale_ts(output.packet, frameTime, sound->time_base);
         status = av_write_frame(context, output.packet);
         av_packet_unref(output.packet);
     }

@@ -129,12 +129,11 @@ void ParallelEncoder::Work() {
 
 void ParallelEncoder::Encode(Segment& segment) const {
     int error = 0;
-    AVCodecContext* codec = open_(&error);
-    if (!codec) {
+    const std::unique_ptr<FrameEncoder> encoder = open_(&error);
+    if (!encoder) {
         segment.error = error;
         return;
     }
-    FrameEncoder encoder(codec, channels_);
     const FrameEncoder::Sink keep = [&segment](AVPacket* packet) {
         AVPacket* kept = av_packet_alloc();
         if (!kept) return ENOMEM;
@@ -143,15 +142,15 @@ void ParallelEncoder::Encode(Segment& segment) const {
         return 0;
     };
     const auto channels = static_cast<std::size_t>(channels_);
-    encoder.FillOutLastFrame(&segment.samples);
+    encoder->FillOutLastFrame(&segment.samples);
     const auto total = static_cast<std::int64_t>(segment.samples.size() / channels);
     const std::vector<std::int16_t> fadedIn = FadedIn(segment);
     for (std::int64_t at = 0; at < total && !error; at += frameSize_) {
         const auto from = static_cast<std::size_t>(at) * channels;
         const std::int16_t* samples = from < fadedIn.size() ? fadedIn.data() + from : segment.samples.data() + from;
-        error = encoder.Encode(samples, static_cast<int>(std::min(frameSize_, total - at)), segment.first + at, keep);
+        error = encoder->Encode(samples, static_cast<int>(std::min(frameSize_, total - at)), segment.first + at, keep);
     }
-    if (!error) error = encoder.Encode(nullptr, 0, 0, keep);
+    if (!error) error = encoder->Encode(nullptr, 0, 0, keep);
     segment.error = error;
     // A segment that meets the one before at a packet alike may be encoded again from a little later.
     if (plan_.joining != Joining::SamePacket) segment.samples = {};

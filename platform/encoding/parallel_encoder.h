@@ -37,8 +37,8 @@ extern "C" {
  */
 class ParallelEncoder {
 public:
-    /** A new encoder, opened as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
-    using OpenEncoder = std::function<AVCodecContext*(int* error)>;
+    /** A new encoder, set up as the file's; nullptr, with a positive errno value in @p error, when it cannot. */
+    using OpenEncoder = std::function<std::unique_ptr<FrameEncoder>(int* error)>;
 
     /** How two segments' packets meet. */
     enum class Joining {
