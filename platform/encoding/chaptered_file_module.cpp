@@ -77,17 +77,42 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
     return true;
 }
 
-// Reads all of @p size bytes; false at the end of the file or on an error.
-bool ReadAll(int descriptor, void* data, std::size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    for (std::size_t got = 0; got < size;) {
-        const ssize_t done = read(descriptor, bytes + got, size - got);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        got += static_cast<std::size_t>(done);
+// The spool read back in large reads: each packet is two or three small pieces of it, and with a read for each,
+// writing out 70 minutes of Ogg Vorbis took 1.15 s rather than 0.17.
+class SpoolReader {
+public:
+    explicit SpoolReader(int descriptor) : descriptor_(descriptor) {}
+
+    // Reads all of @p size bytes; false at the end of the spool or on an error.
+    bool Take(void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            if (at_ == filled_ && !Fill()) return false;
+            const std::size_t taken = std::min(size, filled_ - at_);
+            std::memcpy(bytes, buffer_.data() + at_, taken);
+            at_ += taken;
+            bytes += taken;
+            size -= taken;
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    bool Fill() {
+        for (;;) {
+            const ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            at_ = 0;
+            filled_ = static_cast<std::size_t>(got);
+            return true;
+        }
+    }
+
+    const int descriptor_;
+    std::vector<char> buffer_ = std::vector<char>(kSpoolBuffer);
+    std::size_t at_ = 0, filled_ = 0;
+};
 
 // FFmpeg's writer on a descriptor of ours: written through, and sought back for the index.
 int WriteOut(void* opaque, std::uint8_t* data, int size) {
@@ -372,17 +397,17 @@ struct Output {
     }
 
     // Reads the next packet from @p spool into packet: 1, or 0 at the end, or a negative error.
-    int ReadSpooled(int spool) {
+    int ReadSpooled(SpoolReader& spool) {
         SpooledPacket header;
-        if (!ReadAll(spool, &header, sizeof header)) return 0;
+        if (!spool.Take(&header, sizeof header)) return 0;
         if (const int made = av_new_packet(packet, header.size); made < 0) return made;
-        if (!ReadAll(spool, packet->data, static_cast<std::size_t>(header.size))) return AVERROR(EIO);
+        if (!spool.Take(packet->data, static_cast<std::size_t>(header.size))) return AVERROR(EIO);
         for (int i = 0; i < header.sideData; ++i) {
             SpooledSideData side;
-            if (!ReadAll(spool, &side, sizeof side)) return AVERROR(EIO);
+            if (!spool.Take(&side, sizeof side)) return AVERROR(EIO);
             std::uint8_t* data = av_packet_new_side_data(packet, static_cast<AVPacketSideDataType>(side.type),
                                                          static_cast<std::size_t>(side.size));
-            if (!data || !ReadAll(spool, data, static_cast<std::size_t>(side.size))) return AVERROR(EIO);
+            if (!data || !spool.Take(data, static_cast<std::size_t>(side.size))) return AVERROR(EIO);
         }
         packet->pts = header.pts;
         packet->dts = header.dts;
@@ -399,6 +424,7 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     // entry per packet in MP4: a hundred megabytes for a book of thirty hours).
     malloc_trim(0);
     if (lseek(file->spool, 0, SEEK_SET) != 0) return LastErrno();
+    SpoolReader spool(file->spool);
     Output output(out);
     if (!output.Open(file->kind)) return ENOMEM;
     AVFormatContext* context = output.context;
@@ -465,7 +491,7 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     // The picture goes first: the MP3 writer holds the sound back until it has every picture.
     if (status >= 0 && picture) status = output.WritePicture(picture, tags->cover, tags->cover_size);
     while (status >= 0) {
-        const int read = output.ReadSpooled(file->spool);
+        const int read = output.ReadSpooled(spool);
         if (read <= 0) {
             status = read;
             break;
