@@ -42,11 +42,13 @@ std::string Words(long count, long firstWord) {
     return text;
 }
 
-// A Markdown book of @p words in ten chapters.
+// A Markdown book of @p words in ten chapters. A heading needs a blank line before it: a chapter's text need not
+// end its last line.
 std::string Book(long words) {
     std::string book = "---\ntitle: The Long Story\nauthor: A. Writer\nlang: en-US\n---\n\n";
     for (int chapter = 0; chapter < 10; ++chapter)
-        book += "# Chapter " + std::to_string(chapter + 1) + "\n\n" + Words(words / 10, chapter * (words / 10)) + "\n";
+        book +=
+            "# Chapter " + std::to_string(chapter + 1) + "\n\n" + Words(words / 10, chapter * (words / 10)) + "\n\n";
     return book;
 }
 
