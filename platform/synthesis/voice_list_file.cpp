@@ -1,12 +1,12 @@
 #include "platform/synthesis/voice_list_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/process/log.h"
 
@@ -31,6 +31,28 @@ bool WriteWhole(int descriptor, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// Fills @p bytes from where @p descriptor stands; false when the file ends first.
+bool ReadWhole(int descriptor, std::span<std::uint8_t> bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got = read(descriptor, bytes.data() + at, bytes.size() - at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Closes the file it was given when it goes.
+struct OpenFile {
+    explicit OpenFile(const std::filesystem::path& file) : descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (descriptor >= 0) close(descriptor);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const int descriptor;
+};
+
 }  // namespace
 
 std::filesystem::path VoiceListFile(std::string_view worker) {
@@ -45,17 +67,20 @@ std::filesystem::path VoiceListFile(std::string_view worker) {
 }
 
 std::optional<std::vector<VoiceInfo>> KeptVoiceList(const std::filesystem::path& file, std::string_view key) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kLargestFile) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
+    // Read through the file itself rather than a stream: a stream's first use
+    // sets up the C++ locales, which the window would carry for nothing.
+    const OpenFile in(file);
+    struct stat status {};
+    if (in.descriptor < 0 || fstat(in.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     const std::string header = Header(key);
+    if (size < header.size() || size > kLargestFile) return std::nullopt;
     std::string start(header.size(), '\0');
-    if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != header) return std::nullopt;
+    if (!ReadWhole(in.descriptor, {reinterpret_cast<std::uint8_t*>(start.data()), start.size()}) || start != header)
+        return std::nullopt;
     FrameReader reader;
     const std::size_t rest = static_cast<std::size_t>(size) - header.size();
-    std::span<std::uint8_t> space = reader.Space(rest);
-    if (!in.read(reinterpret_cast<char*>(space.data()), static_cast<std::streamsize>(rest))) return std::nullopt;
+    if (!ReadWhole(in.descriptor, reader.Space(rest))) return std::nullopt;
     reader.Received(rest);
     // One list filling the rest of the file: one cut short or run on is not trusted.
     Message message;
