@@ -7,6 +7,14 @@
 
 namespace speech {
 
+namespace {
+// The head piece's speech is handed on this many blocks at a time (a few
+// seconds of speech), and the rest when it is finished. Each hand-on wakes
+// this thread and the destination's; while the workers keep every core busy,
+// each such wake-up costs more than the blocks it moves.
+constexpr std::size_t kBlocksPerHandOn = 4;
+}  // namespace
+
 FileSpeech::FileSpeech(synthesis::SynthesisService& pool, std::shared_ptr<SpeechDestination> destination,
                        int piecesInFlight)
     : pool_(pool), destination_(std::move(destination)), piecesInFlight_(static_cast<std::size_t>(piecesInFlight)) {
@@ -55,7 +63,7 @@ void FileSpeech::OnSpeech(synthesis::JobId job, std::vector<std::int16_t> sample
     if (!samples.empty()) piece->blocks.push_back(std::move(samples));
     piece->words.insert(piece->words.end(), words.begin(), words.end());
     // Only the piece being handed on has anything for the thread to do now.
-    if (piece == &pieces_.front()) changed_.notify_all();
+    if (piece == &pieces_.front() && piece->blocks.size() >= kBlocksPerHandOn) changed_.notify_all();
 }
 
 void FileSpeech::OnSkipped(synthesis::JobId job, synthesis::JobPosition, synthesis::JobPosition) {
@@ -118,7 +126,7 @@ void FileSpeech::HandOn() {
     threads::MutexLock lock(mutex_);
     for (;;) {
         while (!stopping_ && !failure_ &&
-               (pieces_.empty() || (pieces_.front().blocks.empty() && !pieces_.front().finished)))
+               (pieces_.empty() || (pieces_.front().blocks.size() < kBlocksPerHandOn && !pieces_.front().finished)))
             lock.Wait(changed_);
         if (failure_) {
             // What was taken is not the whole: the destination is told, on this thread, and the rest let go.
@@ -144,18 +152,21 @@ void FileSpeech::HandOn() {
             words.push_back(moved);
         }
         head.words.clear();
-        std::vector<std::int16_t> samples;
-        if (!head.blocks.empty()) {
-            samples = std::move(head.blocks.front());
-            head.blocks.pop_front();
-        }
+        std::deque<std::vector<std::int16_t>> blocks = std::exchange(head.blocks, {});
         const int skipped = std::exchange(head.skipped, 0);
-        if (head.finished && head.blocks.empty()) pieces_.pop_front();
+        if (head.finished) pieces_.pop_front();
         handingOn_ = true;
         lock.Unlock();
         for (int i = 0; i < skipped; ++i) destination_->Skipped();
-        const auto count = static_cast<std::int64_t>(samples.size());
-        const bool taken = destination_->Take(std::move(samples), words);
+        // The words go with the first block: their places count samples of the whole already.
+        std::int64_t count = 0;
+        bool taken = true;
+        if (blocks.empty()) taken = destination_->Take({}, words);
+        for (std::size_t i = 0; taken && i < blocks.size(); ++i) {
+            count += static_cast<std::int64_t>(blocks[i].size());
+            taken = destination_->Take(std::move(blocks[i]),
+                                       i == 0 ? std::span<const TextMark>(words) : std::span<const TextMark>());
+        }
         lock.Lock();
         handingOn_ = false;
         handedOn_ += count;
