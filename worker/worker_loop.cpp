@@ -19,11 +19,13 @@ namespace {
 
 constexpr int kSocket = 3;
 constexpr std::size_t kReadBlock = 64 * 1024;
-// Speech is sent in frames of about this many samples (1.5 s): each frame costs both
-// processes a system call or two. The first of a job goes at once, for the first sound.
-constexpr std::size_t kFrameSamples = 32768;
+// Speech is sent in frames of about this many samples (3 s). Each frame wakes the program's
+// threads that take it, and while the workers keep every core busy each wake-up costs more
+// than the frame's copying: half this size costs an export a few percent more processor
+// time, and twice it no less (measured). The first of a job goes at once, for the first sound.
+constexpr std::size_t kFrameSamples = 65536;
 // The longest speech of one word held back until the next begins (6 s): a longer one is sent as it comes.
-constexpr std::int64_t kLongestHeldWord = 4 * kFrameSamples;
+constexpr std::int64_t kLongestHeldWord = 131072;
 // How often a worker speaking a job looks for what the program has sent (a Stop).
 constexpr std::chrono::milliseconds kLookInterval{5};
 
