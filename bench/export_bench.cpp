@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/english_words.h"
 #include "bench/process_memory.h"
 #include "engine/the_engine.h"
 #include "platform/platform.h"
@@ -32,19 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWords = 20000;
-
-// English words, varied enough to read like text.
-std::string Words() {
-    const char* const words[] = {"the",     "speech",   "engine",  "reads",   "every", "sentence", "aloud", "while",
-                                 "a",       "listener", "follows", "quietly", "and",   "nothing",  "is",    "lost",
-                                 "between", "pages",    "of",      "this",    "long",  "story",    "about", "voices"};
-    std::string text;
-    for (int i = 0; i < kWords; ++i) {
-        text += words[(i * 7 + i / 24) % 24];
-        text += (i % 12 == 11) ? ". " : " ";
-    }
-    return text;
-}
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -169,7 +157,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const fs::path folder = fs::temp_directory_path() / ("tessavo-export-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const std::string text = Words();
+    const std::string text = EnglishWords(kWords);
     std::ofstream(folder / "text.txt") << text;
 
     StartEngine();
