@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/process_memory.h"
 
 namespace {
@@ -91,11 +92,6 @@ double TimeOf(const std::vector<std::vector<std::string>>& steps) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The peak summed PSS of @p arguments' process and its children, in MB.
 double PeakOf(const std::vector<std::string>& arguments) {
     const pid_t child = Start(arguments);
@@ -148,8 +144,8 @@ int main(int argc, char** argv) {
                 runs);
     for (const Kind& kind : kinds)
         std::printf("  %s: tessavo-say %.2f s, espeak-ng -w + %s %.2f s: ratio %.2f (target <= 0.6)\n", kind.name,
-                    Median(kind.ours), kind.peer[0].c_str(), Median(kind.theirs),
-                    Median(kind.ours) / Median(kind.theirs));
+                    bench::Median(kind.ours), kind.peer[0].c_str(), bench::Median(kind.theirs),
+                    bench::Median(kind.ours) / bench::Median(kind.theirs));
 
     const auto words = static_cast<long>(bookMegabytes * 1e6 / 6.3);  // the words of about that much text
     std::ofstream(file("large.md")) << Book(words);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "engine/the_engine.h"
 #include "platform/automation/utf.h"
 #include "platform/language/chinese_reading.h"
@@ -83,11 +84,6 @@ double WorkersCpuSeconds() {
     return seconds;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +91,7 @@ int main(int argc, char** argv) {
     const std::u16string text = ChineseWithNumbers();
     std::vector<double> rules;
     for (int run = 0; run < 20; ++run) rules.push_back(RulesSeconds(text));
-    const double rulesSeconds = Median(rules);
+    const double rulesSeconds = bench::Median(rules);
 
     PlatformInitialize();
     CreateTheEngine();
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
     ReleaseEngine();
     PlatformUninitialize();
 
-    const double wall = Median(walls), cpu = Median(cpus);
+    const double wall = bench::Median(walls), cpu = bench::Median(cpus);
     std::printf("%zu Chinese characters, a number every %zu: reading rules %.1f ms\n", text.size(), kEvery,
                 rulesSeconds * 1000);
     std::printf("export with all workers: %.2f s wall, %.2f s CPU in the workers (median of %d)\n", wall, cpu, runs);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/english_words.h"
 #include "bench/process_memory.h"
 #include "engine/the_engine.h"
@@ -100,16 +101,11 @@ Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& out
     return {Seconds(start), CpuSeconds(usage), megabytes};
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Our export's median wall time over @p runs, in this process (its pool has as many workers as it was given).
 double MedianExport(const std::string& text, const fs::path& wave, std::int32_t format, int runs) {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) times.push_back(TimeExport(text, wave, format));
-    return Median(times);
+    return bench::Median(times);
 }
 
 // The same, in a copy of this program run with one synthesis worker.
@@ -179,12 +175,12 @@ int main(int argc, char** argv) {
             }
             one.push_back(MedianExportWithOneWorker(folder / "text.txt", c.format, 1));
         }
-        const double espeak = Median(theirs);
+        const double espeak = bench::Median(theirs);
         std::printf(
             "%s, %d words: espeak-ng -w %.3f s; Tessavo with %d workers %.3f s (ratio %.3f), with 1 worker "
             "%.3f s (ratio %.3f); medians of %d\n",
-            c.name, kWords, espeak, workers, Median(ours), Median(ours) / espeak, Median(one), Median(one) / espeak,
-            runs);
+            c.name, kWords, espeak, workers, bench::Median(ours), bench::Median(ours) / espeak, bench::Median(one),
+            bench::Median(one) / espeak, runs);
     }
     std::printf("peak memory while exporting, program and workers (summed PSS): %.1f MB\n", peak);
     StopEngine();
@@ -216,8 +212,9 @@ int main(int argc, char** argv) {
         std::printf(
             "%s, %d words: espeak-ng -w %.3f s; tessavo-say %.3f s (ratio %.3f); processor time %.3f s against "
             "%.3f s (ratio %.3f); peak memory %.1f MB (summed PSS); medians of %d\n",
-            c.name, kWords, Median(theirs), Median(ours), Median(ours) / Median(theirs), Median(ourCpu),
-            Median(theirCpu), Median(ourCpu) / Median(theirCpu), megabytes, runs);
+            c.name, kWords, bench::Median(theirs), bench::Median(ours), bench::Median(ours) / bench::Median(theirs),
+            bench::Median(ourCpu), bench::Median(theirCpu), bench::Median(ourCpu) / bench::Median(theirCpu), megabytes,
+            runs);
     }
     fs::remove_all(folder);
     return 0;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/english_words.h"
 
 namespace {
@@ -84,11 +85,6 @@ Work Sample(std::vector<std::string> command, const fs::path& folder) {
     return work;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,11 +119,11 @@ int main(int argc, char** argv) {
     std::printf(
         "WAV export of %d words, processor time per unit of synthesis work (medians of %d): espeak-ng -w "
         "%.4f, tessavo-say %.4f; ratio %.3f (target <= 1.03)\n",
-        kWords, runs, Median(theirs), Median(our), Median(our) / Median(theirs));
+        kWords, runs, bench::Median(theirs), bench::Median(our), bench::Median(our) / bench::Median(theirs));
     std::printf(
         "tessavo-say against espeak-ng -w, run by run (medians of %d): processor time %.3f, its synthesis "
         "work alone %.3f\n",
-        runs, Median(allOfIt), Median(synthesis));
+        runs, bench::Median(allOfIt), bench::Median(synthesis));
     fs::remove_all(folder);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/median.h"
 #include "platform/synthesis/worker_pool.h"
 
 namespace {
@@ -103,11 +104,6 @@ private:
     bool finished_ = false;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Measure(const char* name, const char* variable, int runs) {
     setenv(variable, "zebra", 1);
     synthesis::WorkerPool::Options options = synthesis::WorkerPool::DefaultOptions();
@@ -127,7 +123,7 @@ void Measure(const char* name, const char* variable, int runs) {
     std::printf(
         "%s: from the last speech before it to the next speech after it, median %.1f ms (min %.1f, max %.1f, "
         "%d runs)\n",
-        name, Median(gaps), gaps.front(), gaps.back(), runs);
+        name, bench::Median(gaps), gaps.front(), gaps.back(), runs);
 }
 
 // Speaks @p text as a file is spoken and kills the pool's workers @p kills

@@ -103,9 +103,4 @@ double Recording::FirstSoundAfter(Clock::time_point start) const {
     return -1;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 }  // namespace bench

@@ -54,7 +54,4 @@ private:
     std::thread reader_;
 };
 
-/** The middle value. */
-double Median(std::vector<double> values);
-
 }  // namespace bench

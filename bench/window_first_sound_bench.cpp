@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "bench/sound_server.h"
 
 namespace {
