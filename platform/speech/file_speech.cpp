@@ -158,10 +158,11 @@ void FileSpeech::HandOn() {
         handingOn_ = true;
         lock.Unlock();
         for (int i = 0; i < skipped; ++i) destination_->Skipped();
-        // The words go with the first block: their places count samples of the whole already.
+        // The words go with the first block (an empty one when only words or the end came): their places
+        // count samples of the whole already.
+        if (blocks.empty()) blocks.emplace_back();
         std::int64_t count = 0;
         bool taken = true;
-        if (blocks.empty()) taken = destination_->Take({}, words);
         for (std::size_t i = 0; taken && i < blocks.size(); ++i) {
             count += static_cast<std::int64_t>(blocks[i].size());
             taken = destination_->Take(std::move(blocks[i]),
