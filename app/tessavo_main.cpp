@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/process/log.h"
 #include "platform/process/termination.h"
+#include "ui/font_configuration_reader.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
 #include "ui/window_loader.h"
@@ -66,6 +67,7 @@ int TessavoMain(int argc, char** argv) {
     CreateTheEngine();
 
     {
+        FontConfigurationReader fonts;
         passOn = qInstallMessageHandler(HoldWindowSystemMessages);
         QApplication application(argc, argv);
         // Window managers (Wayland's too) match the window to its desktop entry and icon by these.
@@ -76,6 +78,7 @@ int TessavoMain(int argc, char** argv) {
         for (const QString& message : std::exchange(heldMessages, {})) qWarning().noquote() << message;
         HandleCharactersAsUtf8();  // after the application object, which takes the user's locale
         LoadQtTranslations();
+        fonts.Wait();
 
         // The window lives through the whole loop; closing it only hides it.
         const std::unique_ptr<MainWindow> window = LoadMainWindow();
