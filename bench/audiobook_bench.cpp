@@ -2,10 +2,11 @@
 // 20,000-word EPUB book (ten chapters, made by pandoc) into M4B, MP3, Ogg
 // Vorbis and Opus files by tessavo-say, against espeak-ng -w of its text
 // followed by ffmpeg -c:a aac, lame, oggenc and opusenc, each at the quality
-// tessavo-say writes. Wall times, the runs interleaved, medians and their
-// ratios; and the peak summed PSS of tessavo-say and its workers while it makes
-// the M4B, MP3 and Ogg Vorbis files of a book of BOOK_MEGABYTES of text
-// (default 2).
+// tessavo-say writes. Wall times, the runs interleaved, their medians, and the
+// median of the runs' own ratios (each run's pair measured back to back, so a
+// machine that slows down from one minute to the next moves both alike); and
+// the peak summed PSS of tessavo-say and its workers while it makes the M4B,
+// MP3 and Ogg Vorbis files of a book of BOOK_MEGABYTES of text (default 2).
 // Run: build/bench/audiobook_bench [runs=3] [book_megabytes=2] [tessavo-say]
 // Needs pandoc and ffmpeg (test packages), lame, oggenc and opusenc
 // (scripts/bench-packages.txt).
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
         const char* name;
         const char* extension;
         std::vector<std::string> peer;
-        std::vector<double> ours = {}, theirs = {};
+        std::vector<double> ours = {}, theirs = {}, ratios = {};
     };
     std::vector<Kind> kinds = {
         {"M4B", "m4b", {"ffmpeg", "-v", "error", "-y", "-i", file("peer.wav"), "-c:a", "aac", file("peer.m4a")}},
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
             const std::string output = file("book.") + kind.extension;
             kind.ours.push_back(TimeOf({{say, "-q", "--voice", "en-us", file("book.epub"), "-o", output}}));
             kind.theirs.push_back(TimeOf({espeak, kind.peer}));
+            kind.ratios.push_back(kind.ours.back() / kind.theirs.back());
             std::fprintf(stderr, "run %d: %s %.2f s, espeak-ng + %s %.2f s\n", run + 1, kind.name, kind.ours.back(),
                          kind.peer[0].c_str(), kind.theirs.back());
         }
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
     for (const Kind& kind : kinds)
         std::printf("  %s: tessavo-say %.2f s, espeak-ng -w + %s %.2f s: ratio %.2f (target <= 0.6)\n", kind.name,
                     bench::Median(kind.ours), kind.peer[0].c_str(), bench::Median(kind.theirs),
-                    bench::Median(kind.ours) / bench::Median(kind.theirs));
+                    bench::Median(kind.ratios));
 
     const auto words = static_cast<long>(bookMegabytes * 1e6 / 6.3);  // the words of about that much text
     std::ofstream(file("large.md")) << Book(words);
