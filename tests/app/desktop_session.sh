@@ -72,9 +72,13 @@ has_input_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 find_window() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1) && [ -n "$found" ]; }
 window_gone() { ! find_window "$1"; }
 
+# Clicks a control once no client holds the pointer: a press made during another client's grab goes to that
+# client, and is lost to the program ($POINTER_FREE, set by the session, tells; see pointer_free.cpp).
 click() {
   read -r x y <<<"${control[$1]}"
-  xdotool mousemove --window "$window" "$x" "$y" click 1
+  xdotool mousemove --window "$window" "$x" "$y"
+  wait_for 5 "the pointer to be free of grabs" "$POINTER_FREE" || return 1
+  xdotool click 1
 }
 
 # Types a full path into the file dialog that has just opened and confirms it.

@@ -7,6 +7,7 @@
 # while nothing is spoken, and text files as Chinese users' editors save them.
 set -uo pipefail
 TESSAVO=$1
+POINTER_FREE=$2
 source "$(dirname "$0")/desktop_session.sh"
 start_desktop || exit 1
 
