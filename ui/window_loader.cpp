@@ -11,6 +11,7 @@
 #include "engine/the_engine.h"
 #include "ui/desktop.h"
 #include "ui/file_commands.h"
+#include "ui/font_file_pages.h"
 #include "ui/main_window.h"
 #include "ui/reading_commands.h"
 #include "ui/startup.h"
@@ -32,6 +33,7 @@ std::unique_ptr<MainWindow> LoadMainWindow() {
     theEngine->SetExportProgress([](double share) { TheDesktop().showTaskProgress(share); });
     MainWindow* shown = window.get();
     theEngine->SetVoiceSettingsApplier([shown] { ApplyVoiceSettings(*shown); });
+    new FontFilePages(window.get());
     window->CentreOnScreen();
     window->show();
     // The window is put on screen before its created handler asks for the voices, which waits for the
