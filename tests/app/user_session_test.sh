@@ -6,8 +6,9 @@
 # exporting to a folder that does not exist, its sound device let go
 # while nothing is spoken, and text files as Chinese users' editors save them.
 set -uo pipefail
-TESSAVO=$1
-POINTER_FREE=$2
+usage="usage: user_session_test.sh TESSAVO POINTER_FREE (the program, and tests/app/pointer_free built)"
+TESSAVO=${1:?$usage}
+POINTER_FREE=${2:?$usage}
 source "$(dirname "$0")/desktop_session.sh"
 start_desktop || exit 1
 
