@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/lower_case.h"
+#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
 #include "platform/automation/utf.h"
 #include "platform/documents/epub_text.h"
@@ -56,7 +56,7 @@ std::string DecodedText(std::string_view bytes, const std::optional<std::string>
 }  // namespace
 
 std::optional<InputFormat> InputFormatNamed(std::string_view name) {
-    const std::string lower = LowerCase(name);
+    const std::string lower = text::LowerCase(name);
     for (const FormatName& format : Formats())
         if (lower == format.name) return format.format;
     return std::nullopt;
@@ -71,7 +71,7 @@ std::string InputFormatNames() {
 }
 
 InputFormat FormatOfInput(const std::string& name, std::string_view start) {
-    const std::string extension = LowerCase(std::filesystem::path(name).extension().string());
+    const std::string extension = text::LowerCase(std::filesystem::path(name).extension().string());
     for (const FormatName& format : Formats())
         for (const char* known : format.extensions)
             if (extension == known) return format.format;

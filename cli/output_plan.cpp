@@ -1,6 +1,6 @@
 #include "cli/output_plan.h"
 
-#include "cli/lower_case.h"
+#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
 
 namespace say {
@@ -32,7 +32,7 @@ std::string ExtensionOf(speech::SoundFileKind kind) {
 }
 
 std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension) {
-    const std::string lower = LowerCase(extension);
+    const std::string lower = text::LowerCase(extension);
     if (lower == ".wav") return speech::SoundFileKind::Wav;
     if (lower == ".flac") return speech::SoundFileKind::Flac;
     if (lower == ".ogg" || lower == ".oga") return speech::SoundFileKind::Vorbis;
@@ -43,10 +43,10 @@ std::optional<speech::SoundFileKind> KindOfExtension(std::string_view extension)
 }
 
 std::optional<speech::WaveFormat> FormatNamed(std::string_view name) {
-    const std::string lower = LowerCase(name);
+    const std::string lower = text::LowerCase(name);
     for (int type = kFirstFormatType; type <= kLastFormatType; ++type) {
         const speech::WaveFormat format = *speech::WaveFormatOfType(type);
-        if (LowerCase(FormatName(format)) == lower) return format;
+        if (text::LowerCase(FormatName(format)) == lower) return format;
     }
     return std::nullopt;
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/lower_case.h"
 #include "cli/say_error.h"
 #include "cli/subtitle_track.h"
 #include "platform/automation/utf.h"

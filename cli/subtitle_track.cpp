@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/lower_case.h"
+#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
 #include "cli/sentences.h"
 #include "platform/automation/utf.h"
@@ -57,7 +57,7 @@ std::string Escaped(const std::string& text) {
 }  // namespace
 
 std::optional<SubtitleTrack::Format> SubtitleTrack::FormatOf(const std::filesystem::path& file) {
-    const std::string extension = LowerCase(file.extension().string());
+    const std::string extension = text::LowerCase(file.extension().string());
     if (extension == ".srt") return Format::SubRip;
     if (extension == ".vtt") return Format::WebVtt;
     if (extension == ".lrc") return Format::Lyrics;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/lower_case.h"
 #include "cli/say_error.h"
 #include "platform/automation/utf.h"
 #include "platform/speech/text_chunks.h"

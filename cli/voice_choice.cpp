@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "cli/lower_case.h"
+#include "platform/text/lower_case.h"
 
 namespace say {
 
@@ -11,7 +11,7 @@ namespace {
 
 // "en_US" -> "en-us", as the voices list their codes.
 std::string LanguageTag(std::string_view code) {
-    std::string tag = LowerCase(code);
+    std::string tag = text::LowerCase(code);
     std::replace(tag.begin(), tag.end(), '_', '-');
     return tag;
 }
@@ -35,7 +35,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 // with it, then one that contains it, then by the edits that make it the
 // description or one of the codes.
 std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) {
-    const std::string name = LowerCase(voice.name);
+    const std::string name = text::LowerCase(voice.name);
     if (name.starts_with(wanted)) return 0;
     if (name.find(wanted) != std::string::npos) return 1;
     std::size_t best = EditDistance(name, wanted);
@@ -50,9 +50,9 @@ std::string ShortName(const speech::VoiceInfo& voice) {
 }
 
 std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted) {
-    const std::string lower = LowerCase(wanted);
+    const std::string lower = text::LowerCase(wanted);
     for (const auto& voice : voices)
-        if (LowerCase(voice.name) == lower || LowerCase(voice.identifier) == lower) return voice;
+        if (text::LowerCase(voice.name) == lower || text::LowerCase(voice.identifier) == lower) return voice;
     // Among voices that list the code, the best priority; the order a user of that language sees breaks ties.
     const std::string tag = LanguageTag(wanted);
     std::optional<speech::VoiceInfo> found;
@@ -65,7 +65,9 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
             }
     if (found) return found;
     // Last, a short name ("slt"), where only one voice has it: a language code is never taken for one.
-    const auto shortNamed = [&lower](const speech::VoiceInfo& voice) { return LowerCase(ShortName(voice)) == lower; };
+    const auto shortNamed = [&lower](const speech::VoiceInfo& voice) {
+        return text::LowerCase(ShortName(voice)) == lower;
+    };
     if (std::count_if(voices.begin(), voices.end(), shortNamed) == 1)
         return *std::find_if(voices.begin(), voices.end(), shortNamed);
     return std::nullopt;
@@ -73,7 +75,7 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
 
 std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,
                                        std::size_t count) {
-    const std::string lower = LowerCase(wanted);
+    const std::string lower = text::LowerCase(wanted);
     std::vector<std::pair<std::size_t, std::string>> ranked;
     for (const auto& voice : voices) ranked.emplace_back(Distance(voice, lower), voice.name);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

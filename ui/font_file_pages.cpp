@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <algorithm>
-#include <array>
-#include <cctype>
+#include <filesystem>
+#include <string>
 
 #include "platform/process/log.h"
 #include "platform/process/mapped_file_pages.h"
+#include "platform/text/lower_case.h"
 
 FontFilePages::FontFilePages(QObject* parent, std::chrono::milliseconds quiet) : QObject(parent) {
     quiet_.setSingleShot(true);
@@ -18,12 +18,8 @@ FontFilePages::FontFilePages(QObject* parent, std::chrono::milliseconds quiet) :
 }
 
 bool FontFilePages::IsFontFile(std::string_view path) {
-    static constexpr std::array<std::string_view, 4> kExtensions = {".ttf", ".otf", ".ttc", ".otc"};
-    return std::any_of(kExtensions.begin(), kExtensions.end(), [path](std::string_view extension) {
-        return path.size() > extension.size() &&
-               std::equal(extension.begin(), extension.end(), path.end() - extension.size(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    });
+    const std::string extension = text::LowerCase(std::filesystem::path(path).extension().native());
+    return extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".otc";
 }
 
 bool FontFilePages::eventFilter(QObject*, QEvent* event) {

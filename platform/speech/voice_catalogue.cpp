@@ -1,11 +1,11 @@
 #include "voice_catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/synthesis/synthesis_service.h"
+#include "platform/text/lower_case.h"
 
 namespace speech {
 
@@ -15,12 +15,6 @@ namespace {
 // Pinyin one reads them as Chinese, which is what a Chinese user expects.
 constexpr std::string_view kChineseVoiceIdentifier = "sit/cmn-Latn-pinyin";
 constexpr std::string_view kFallbackLanguage = "en";
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 struct LocaleParts {
     std::string language;
@@ -32,8 +26,8 @@ LocaleParts ParseLocale(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
     if (locale == "C" || locale == "POSIX") return {};
     const auto separator = locale.find_first_of("_-");
-    if (separator == std::string_view::npos) return {Lower(locale), {}};
-    return {Lower(locale.substr(0, separator)), Lower(locale.substr(separator + 1))};
+    if (separator == std::string_view::npos) return {text::LowerCase(locale), {}};
+    return {text::LowerCase(locale.substr(0, separator)), text::LowerCase(locale.substr(separator + 1))};
 }
 
 // The voice listing @p tag with the best (lowest) priority; the earlier on a tie.

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-namespace say {
+namespace text {
 
 /**
- * @p text with its ASCII letters in lower case, for comparing what a user
- * typed (voice names, language codes, extensions, encodings) without regard
- * to case; other bytes stay as they are.
+ * @p text with its ASCII letters in lower case, for comparing names without
+ * regard to case (voice names, language codes, file extensions, encodings);
+ * other bytes stay as they are.
  */
 inline std::string LowerCase(std::string_view text) {
     std::string lower(text);
@@ -17,4 +17,4 @@ inline std::string LowerCase(std::string_view text) {
     return lower;
 }
 
-}  // namespace say
+}  // namespace text
