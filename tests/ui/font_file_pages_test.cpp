@@ -9,26 +9,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
-#include <fstream>
 #include <string>
+
+#include "tests/support/resident_memory.h"
 
 namespace {
 
-/** How many kB of font files the process holds mapped ("Rss" in smaps). */
-std::size_t FontFilesResidentKb() {
-    std::ifstream smaps("/proc/self/smaps");
-    std::size_t kilobytes = 0;
-    bool font = false;
-    for (std::string line; std::getline(smaps, line);) {
-        if (line.find('-') < line.find(' ')) {  // a mapping's first line: "begin-end perms offset device inode [path]"
-            const std::size_t path = line.find(" /");
-            font = path != std::string::npos && FontFilePages::IsFontFile(std::string_view(line).substr(path + 1));
-        } else if (font && line.starts_with("Rss:")) {
-            kilobytes += std::stoul(line.substr(4));
-        }
-    }
-    return kilobytes;
-}
+/** How many kB of font files the process holds mapped. */
+std::size_t FontFilesResidentKb() { return ResidentKbOfFiles(&FontFilePages::IsFontFile); }
 
 /** Draws @p text in a label of its own at @p pointSize; how many of its pixels are ink. */
 int InkDrawn(const QString& text, int pointSize) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/resident_memory.h"
+
 namespace {
 
 constexpr std::size_t kFileBytes = 4 << 20;
@@ -47,18 +49,9 @@ public:
         return same;
     }
 
-    /** How many kB of it the process holds ("Rss" in smaps). */
+    /** How many kB of it the process holds. */
     std::size_t ResidentKb() const {
-        std::ifstream smaps("/proc/self/smaps");
-        char header[32];
-        std::snprintf(header, sizeof header, "%lx-", reinterpret_cast<unsigned long>(data_));
-        bool in = false;
-        for (std::string line; std::getline(smaps, line);) {
-            if (line.starts_with(header)) in = true;
-            if (in && line.starts_with("Rss:")) return std::stoul(line.substr(4));
-        }
-        ADD_FAILURE() << "no mapping at " << header;
-        return 0;
+        return ResidentKbOfFiles([this](std::string_view path) { return path == path_.native(); });
     }
 
 private:
