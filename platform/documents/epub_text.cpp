@@ -88,8 +88,8 @@ std::map<std::string, std::string> ContentsTitles(const ZipArchive& archive,
         std::vector<xmlNode*> labels, targets;
         for (xmlNode* child = point->children; child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE) continue;
-            if (xmlStrcmp(child->name, BAD_CAST "navLabel") == 0) labels.push_back(child);
-            if (xmlStrcmp(child->name, BAD_CAST "content") == 0) targets.push_back(child);
+            if (LibXml().Strcmp(child->name, BAD_CAST "navLabel") == 0) labels.push_back(child);
+            if (LibXml().Strcmp(child->name, BAD_CAST "content") == 0) targets.push_back(child);
         }
         if (!labels.empty() && !targets.empty())
             add(EntryName(folder, Attribute(targets.front(), "src")), OneLine(Content(labels.front())));
@@ -117,7 +117,7 @@ Picture Cover(const ZipArchive& archive, xmlDoc* package, const std::map<std::st
 bool LooksLikeEpub(std::string_view bytes) { return StartsAsZipOfType(bytes, "application/epub+zip"); }
 
 DocumentText EpubText(std::string_view bytes, std::string_view locale, const ReadingOptions& reading) {
-    xmlInitParser();
+    LibXml().InitParser();
     const ZipArchive archive(bytes);
     if (Protected(archive)) Unreadable("it is protected by DRM");
 

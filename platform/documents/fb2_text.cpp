@@ -104,7 +104,7 @@ bool LooksLikeFb2(std::string_view bytes) {
 
 DocumentText Fb2Text(std::string_view bytes, const ReadingOptions& reading) {
     const Xml book = ParseXml(bytes, "the book");
-    xmlNode* root = xmlDocGetRootElement(book.get());
+    xmlNode* root = LibXml().DocGetRootElement(book.get());
     if (!Is(root, "FictionBook")) throw UnreadableDocument("it is no FictionBook");
     xmlNode* body = nullptr;
     for (xmlNode* child = root->children; child && !body; child = child->next)

@@ -1,8 +1,5 @@
 #include "platform/documents/html_text.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -30,8 +27,11 @@ constexpr std::array kBlocks = {
 template <std::size_t N>
 bool OneOf(const xmlChar* name, const std::array<const char*, N>& names) {
     return std::any_of(names.begin(), names.end(),
-                       [name](const char* one) { return xmlStrcasecmp(name, BAD_CAST one) == 0; });
+                       [name](const char* one) { return LibXml().Strcasecmp(name, BAD_CAST one) == 0; });
 }
+
+// Whether @p node is called @p name, in any case, as HTML's names are.
+bool NameIs(const xmlNode* node, const char* name) { return LibXml().Strcasecmp(node->name, BAD_CAST name) == 0; }
 
 // A footnote's marker in the text, or the link back from the note: read, they would interrupt the sentence.
 bool IsNoteLink(xmlNode* element) {
@@ -43,7 +43,7 @@ bool IsNoteLink(xmlNode* element) {
 }
 
 bool IsHidden(xmlNode* element) {
-    return xmlHasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
+    return LibXml().HasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
 }
 
 void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading) {
@@ -52,27 +52,23 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOption
             if (node->content) out.Text(reinterpret_cast<const char*>(node->content), preformatted);
             continue;
         }
-        if (reading.alternativeText && node->type == XML_ELEMENT_NODE &&
-            xmlStrcasecmp(node->name, BAD_CAST "img") == 0 && !IsHidden(node)) {
+        if (reading.alternativeText && node->type == XML_ELEMENT_NODE && NameIs(node, "img") && !IsHidden(node)) {
             out.Phrase(Attribute(node, "alt"));
             continue;
         }
         if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node))
             continue;
-        if (xmlStrcasecmp(node->name, BAD_CAST "br") == 0) {
+        if (NameIs(node, "br")) {
             out.Break(1);
             continue;
         }
         const bool block = OneOf(node->name, kBlocks);
-        const bool cell =
-            xmlStrcasecmp(node->name, BAD_CAST "td") == 0 || xmlStrcasecmp(node->name, BAD_CAST "th") == 0;
+        const bool cell = NameIs(node, "td") || NameIs(node, "th");
         if (block) out.Break(2);
         if (cell) out.Space();
-        const int heading = xmlStrcasecmp(node->name, BAD_CAST "h1") == 0   ? 1
-                            : xmlStrcasecmp(node->name, BAD_CAST "h2") == 0 ? 2
-                                                                            : 0;
+        const int heading = NameIs(node, "h1") ? 1 : NameIs(node, "h2") ? 2 : 0;
         if (heading) out.BeginHeading(heading);
-        Walk(node->children, out, preformatted || xmlStrcasecmp(node->name, BAD_CAST "pre") == 0, reading);
+        Walk(node->children, out, preformatted || NameIs(node, "pre"), reading);
         if (heading) out.EndHeading();
         if (block) out.Break(2);
         if (cell) out.Space();
@@ -83,7 +79,7 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOption
 xmlNode* FirstElement(xmlNode* node, const char* name) {
     for (; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) return node;
+        if (NameIs(node, name)) return node;
         if (xmlNode* found = FirstElement(node->children, name)) return found;
     }
     return nullptr;
@@ -94,13 +90,11 @@ void ReadHead(xmlNode* root, DocumentText& text) {
     xmlNode* head = FirstElement(root, "head");
     if (!head) return;
     if (xmlNode* title = FirstElement(head->children, "title")) {
-        xmlChar* content = xmlNodeGetContent(title);
-        text.title = OneLine(content ? reinterpret_cast<const char*>(content) : "");
-        xmlFree(content);
+        text.title = OneLine(Content(title));
     }
     for (xmlNode* meta = head->children; meta; meta = meta->next)
-        if (meta->type == XML_ELEMENT_NODE && xmlStrcasecmp(meta->name, BAD_CAST "meta") == 0 &&
-            Attribute(meta, "name") == "author" && text.author.empty())
+        if (meta->type == XML_ELEMENT_NODE && NameIs(meta, "meta") && Attribute(meta, "name") == "author" &&
+            text.author.empty())
             text.author = OneLine(Attribute(meta, "content"));
 }
 
@@ -125,15 +119,16 @@ bool LooksLikeHtml(std::string_view bytes) {
 
 std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
                                      const ReadingOptions& reading) {
-    xmlInitParser();
+    const XmlLibrary& xml = LibXml();
+    xml.InitParser();
     std::string chosen = encoding;
     if (chosen.empty() && !DeclaresEncoding(bytes)) chosen = text::EncodingFound(bytes, locale);
     const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
-        htmlReadMemory(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
-                       chosen.empty() ? nullptr : chosen.c_str(),
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        xmlFreeDoc);
-    xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+        xml.HtmlReadMemory(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
+                           chosen.empty() ? nullptr : chosen.c_str(),
+                           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+        xml.FreeDoc);
+    xmlNode* root = document ? xml.DocGetRootElement(document.get()) : nullptr;
     if (!root) return std::nullopt;
     TextWriter out;
     Walk(root, out, false, reading);

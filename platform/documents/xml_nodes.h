@@ -2,15 +2,19 @@
 
 #include <libxml/tree.h>
 
-#include <memory>
-
 #include <cctype>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/documents/xml_library.h"
+
 /** What the document readers take from libxml2's trees, as strings of their own. */
 namespace documents {
+
+/** libxml2, loaded on first use; throws UnreadableDocument when it cannot be loaded. */
+const XmlLibrary& LibXml();
 
 using Xml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
@@ -25,7 +29,7 @@ std::vector<xmlNode*> Elements(xmlDoc* document, const char* local);
 
 /** Whether @p node is an element called @p local (whatever its namespace); false for nullptr. */
 inline bool Is(xmlNode* node, const char* local) {
-    return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST local) == 0;
+    return node && node->type == XML_ELEMENT_NODE && LibXml().Strcmp(node->name, BAD_CAST local) == 0;
 }
 
 /** The first element called @p local among @p node's children; nullptr when there is none. */
@@ -40,9 +44,10 @@ std::string Content(xmlNode* node);
 
 /** The value of @p node's attribute @p name; empty where it has none. */
 inline std::string Attribute(xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    const XmlLibrary& xml = LibXml();
+    xmlChar* value = xml.GetProp(node, BAD_CAST name);
     std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
+    (*xml.Free)(value);
     return text;
 }
 

@@ -7,9 +7,30 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/process/shared_library.h"
+
 namespace text {
 
 namespace {
+
+// uchardet, loaded when the first file of an unknown encoding is read rather than when the program starts.
+struct UchardetLibrary {
+    decltype(&uchardet_new) create;
+    decltype(&uchardet_delete) destroy;
+    decltype(&uchardet_handle_data) handle_data;
+    decltype(&uchardet_data_end) data_end;
+    decltype(&uchardet_get_charset) get_charset;
+};
+
+const UchardetLibrary* LoadUchardet() {
+    return process::LoadTable<UchardetLibrary>(
+        "libuchardet.so.0", [](const process::Library& library, UchardetLibrary& table) {
+            return library.Find("uchardet_new", table.create) && library.Find("uchardet_delete", table.destroy) &&
+                   library.Find("uchardet_handle_data", table.handle_data) &&
+                   library.Find("uchardet_data_end", table.data_end) &&
+                   library.Find("uchardet_get_charset", table.get_charset);
+        });
+}
 
 struct ByteOrderMark {
     std::string_view bytes;
@@ -31,13 +52,15 @@ void AppendUnits(const char* bytes, std::size_t count, std::u16string& text) {
             static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
 }
 
-// The encoding uchardet finds most likely for @p bytes; empty when it finds none.
+// The encoding uchardet finds most likely for @p bytes; empty when it finds none or cannot be loaded.
 std::string DetectedEncoding(std::string_view bytes) {
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(),
-                                                                                            uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
-    uchardet_data_end(detector.get());
-    const char* charset = uchardet_get_charset(detector.get());
+    const UchardetLibrary* uchardet = LoadUchardet();
+    if (!uchardet) return {};
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet->create(),
+                                                                                            uchardet->destroy);
+    if (!detector || uchardet->handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
+    uchardet->data_end(detector.get());
+    const char* charset = uchardet->get_charset(detector.get());
     return charset ? charset : "";
 }
 

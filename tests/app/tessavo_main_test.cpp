@@ -80,12 +80,13 @@ std::string Output(const std::string& command) {
 
 // Speech is synthesized in worker processes: nothing of a speech engine is in the window's process.
 // SDL, with the thirty libraries it brings, is loaded when a sound is first played, libsndfile and libsoxr
-// when a file is first written, libzip when a book is first opened; none at start-up.
+// when a file is first written, libzip when a book is first opened, uchardet when an encoding is first
+// guessed; none at start-up.
 TEST(TessavoMainTest, TheProgramDoesNotLinkTheSpeechEnginesNorWhatItLoadsWhenFirstWanted) {
     const std::string needed = Output(std::string("readelf --dynamic ") + TESSAVO_PROGRAM);
     EXPECT_NE(needed.find("libQt6Widgets"), std::string::npos) << "readelf shows the dynamic section";
     const std::string loaded = Output(std::string("ldd ") + TESSAVO_PROGRAM);
-    for (const char* library : {"libSDL2", "libsndfile", "libsoxr", "libzip"}) {
+    for (const char* library : {"libSDL2", "libsndfile", "libsoxr", "libzip", "libuchardet"}) {
         EXPECT_EQ(needed.find(library), std::string::npos) << needed;
         EXPECT_EQ(loaded.find(library), std::string::npos) << loaded;
     }

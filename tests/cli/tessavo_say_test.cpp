@@ -616,6 +616,40 @@ TEST_F(TessavoSayTest, MistakesEndWithTheirStatusAndOneLine) {
     fs::permissions(folder / "locked", fs::perms::owner_all);
 }
 
+// The libraries behind what is seldom wanted are loaded when it is first wanted, as the dynamic loader tells
+// (LD_DEBUG=files): a plain text spoken into a WAV file loads none of them but libsndfile; a sound played,
+// a document or an encoding to guess loads what it needs.
+TEST_F(TessavoSayTest, LibrariesAreLoadedWhenWhatTheyDoIsFirstWanted) {
+    Write("page.html", "<!DOCTYPE html><html><body><p>Hello there.</p></body></html>\n");
+    Write("notes.md", "# Notes\n\nHello there.\n");
+    Write("gb.txt", "\xBD\xF1\xCC\xEC\xCC\xEC\xC6\xF8\xBA\xDC\xBA\xC3\xA1\xA3");  // 今天天气很好。 in GB18030
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> loaded, notLoaded;
+    };
+    const std::vector<Case> cases{
+        {{File("story.txt"), "-o", File("story.wav")},
+         {"libsndfile.so.1"},
+         {"libSDL2", "libxml2.so", "libcmark.so", "libuchardet.so", "libzip.so"}},
+        {{"-t", "Hello there."}, {"libSDL2"}, {"libxml2.so", "libcmark.so", "libuchardet.so", "libzip.so"}},
+        {{File("page.html"), "--text-only"},
+         {"libxml2.so"},
+         {"libSDL2", "libsndfile.so", "libcmark.so", "libuchardet.so", "libzip.so"}},
+        {{File("notes.md"), "--text-only"}, {"libcmark.so", "libxml2.so"}, {"libSDL2", "libuchardet.so"}},
+        {{File("gb.txt"), "--text-only"}, {"libuchardet.so"}, {"libSDL2", "libxml2.so", "libcmark.so"}},
+    };
+    for (const Case& run : cases) {
+        const Outcome outcome = Say(run.arguments, "", {"LANG=en_US.UTF-8", "LC_ALL=", "LD_DEBUG=files"});
+        ASSERT_EQ(outcome.status, 0) << run.arguments.front();
+        for (const std::string& library : run.loaded)
+            EXPECT_NE(outcome.err.find("file=" + library), std::string::npos)
+                << run.arguments.front() << ": " << library;
+        for (const std::string& library : run.notLoaded)
+            EXPECT_EQ(outcome.err.find("file=" + library), std::string::npos)
+                << run.arguments.front() << ": " << library;
+    }
+}
+
 TEST_F(TessavoSayTest, WithoutItsWorkersTheEngineIsUnavailable) {
     const Outcome run = Say({File("story.txt"), "-o", File("a.wav")}, "", {"TESSAVO_WORKER_DIR=/nonexistent"});
     EXPECT_EQ(run.status, 6);

@@ -49,10 +49,12 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
   $depends 2>/dev/null | sed -n 's/^ *\(Pre\)\?Depends: <\?\([^>]*\)>\?$/\2/p; s/^\([a-z0-9][^ ]*\)$/\1/p' |
   sed 's/:.*//' | sort -u >"$work/closure"
 # What the binaries link, and the libraries the programs load when they are first wanted: SDL for a sound,
-# libsndfile for a sound file, libsoxr for one of another rate, libzip for a book or an office document.
+# libsndfile for a sound file, libsoxr for one of another rate, libzip for a book or an office document,
+# libxml2 and cmark for a marked-up document, uchardet for an encoding to guess.
 libraries=$( (for binary in $(find "$work/root" -type f -perm -u+x); do
   file -b "$binary" | grep -q '^ELF' && ldd "$binary" | awk '/=> \// {print $3}'
-done; for loaded in libSDL2-2.0.so.0 libsndfile.so.1 libsoxr.so.0 libzip.so.4; do
+done; for loaded in libSDL2-2.0.so.0 libsndfile.so.1 libsoxr.so.0 libzip.so.4 libxml2.so.2 libcmark.so.0.30.2 \
+  libuchardet.so.0; do
   ldconfig -p | awk -v name="$loaded" '$1 == name {print $NF; exit}'
 done) | sort -u)
 for library in $libraries; do
