@@ -91,10 +91,8 @@ public:
     void PutSamples(const std::vector<std::int16_t>& samples) {
         if constexpr (std::endian::native != std::endian::little) return PutUnits(samples.data(), samples.size());
         Put(static_cast<std::uint32_t>(samples.size()));
-        if (samples.empty()) return;  // no samples may have no storage either, which memcpy must not be given
-        const std::size_t at = out_.size();
-        out_.resize(at + samples.size() * sizeof(std::int16_t));
-        std::memcpy(out_.data() + at, samples.data(), samples.size() * sizeof(std::int16_t));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+        out_.insert(out_.end(), bytes, bytes + samples.size() * sizeof(std::int16_t));
     }
 
 private:
@@ -305,14 +303,21 @@ void Encode(const Message& message, std::vector<std::uint8_t>& out) {
 }
 
 std::span<std::uint8_t> FrameReader::Space(std::size_t bytes) {
-    if (begin_ > 0 && buffer_.size() - end_ < bytes) {
-        // Move what is left of the stream to the front before growing.
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
+    if (capacity_ - end_ < bytes) {
+        // What is left of the stream goes to the front, of a larger buffer where the room is still short.
+        const std::size_t unread = end_ - begin_;
+        if (capacity_ - unread < bytes) {
+            capacity_ = std::max(unread + bytes, 2 * capacity_);
+            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+            if (unread > 0) std::memcpy(larger.get(), buffer_.get() + begin_, unread);
+            buffer_ = std::move(larger);
+        } else if (unread > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
+        }
         begin_ = 0;
+        end_ = unread;
     }
-    if (buffer_.size() - end_ < bytes) buffer_.resize(end_ + bytes);
-    return {buffer_.data() + end_, buffer_.size() - end_};
+    return {buffer_.get() + end_, capacity_ - end_};
 }
 
 void FrameReader::Received(std::size_t bytes) { end_ += bytes; }
@@ -328,7 +333,7 @@ FrameReader::Result FrameReader::Next(Message& out) {
         return Result::Malformed;
     }
     if (available < kLengthBytes + length) return Result::NeedMore;
-    const std::uint8_t* frame = buffer_.data() + begin_ + kLengthBytes;
+    const std::uint8_t* frame = buffer_.get() + begin_ + kLengthBytes;
     begin_ += kLengthBytes + length;
     if (begin_ == end_) begin_ = end_ = 0;
 

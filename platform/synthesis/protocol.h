@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -149,7 +150,11 @@ public:
     std::size_t Unread() const { return end_ - begin_; }
 
 private:
-    std::vector<std::uint8_t> buffer_;
+    // Never zero-filled: only bytes the stream delivered are read, and pages that no bytes have reached
+    // are never touched. The room asked for is made for frames of speech; the first message is a Hello
+    // of a few dozen bytes, read while the first words wait for it.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t begin_ = 0; /**< where the next frame starts */
     std::size_t end_ = 0;   /**< where the received bytes end */
     bool malformed_ = false;

@@ -63,6 +63,29 @@ TEST(ProtocolTest, EveryMessageComesBackAsItWasSentInWholeOrInPieces) {
     }
 }
 
+// Frames of speech as workers send them, some seconds long, read in the blocks a socket hands over: the
+// reader moves a frame begun in one block to the front and grows its room as it goes, and every sample
+// comes back in its place.
+TEST(ProtocolTest, LongFramesOfSpeechComeBackWholeWhateverTheBlocks) {
+    auto speech = [](std::uint32_t job, std::size_t count) {
+        std::vector<std::int16_t> samples(count);
+        for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>(i * 7919 + job);
+        return Speech{job, {{0, 0, 1}}, samples};
+    };
+    const std::vector<Message> sent = {Hello{}, speech(1, 66150), Finished{1}, speech(2, 140000), speech(3, 5)};
+    std::vector<std::uint8_t> stream;
+    for (const Message& message : sent) Encode(message, stream);
+    for (const std::size_t step : {std::size_t{4096}, std::size_t{65537}, std::size_t{256} * 1024}) {
+        FrameReader::Result last;
+        const std::vector<Message> received = ReadAll(stream, step, &last);
+        EXPECT_EQ(last, FrameReader::Result::NeedMore) << "step " << step;
+        ASSERT_EQ(received.size(), sent.size()) << "step " << step;
+        for (const std::size_t i : {1, 3, 4})
+            EXPECT_EQ(std::get<Speech>(received[i]).samples, std::get<Speech>(sent[i]).samples)
+                << "step " << step << ", message " << i;
+    }
+}
+
 TEST(ProtocolTest, MalformedStreamsAreRefusedWithoutReadingBeyondThem) {
     const auto speech = Encoded(Speech{1, {{0, 0, 1}}, {1, 2, 3}});
     auto withLength = [](std::vector<std::uint8_t> frame, std::uint32_t length) {
