@@ -87,9 +87,8 @@ std::map<std::string, std::string> ContentsTitles(const ZipArchive& archive,
     for (xmlNode* point : Elements(contents.get(), "navPoint")) {
         std::vector<xmlNode*> labels, targets;
         for (xmlNode* child = point->children; child; child = child->next) {
-            if (child->type != XML_ELEMENT_NODE) continue;
-            if (LibXml().Strcmp(child->name, BAD_CAST "navLabel") == 0) labels.push_back(child);
-            if (LibXml().Strcmp(child->name, BAD_CAST "content") == 0) targets.push_back(child);
+            if (Is(child, "navLabel")) labels.push_back(child);
+            if (Is(child, "content")) targets.push_back(child);
         }
         if (!labels.empty() && !targets.empty())
             add(EntryName(folder, Attribute(targets.front(), "src")), OneLine(Content(labels.front())));

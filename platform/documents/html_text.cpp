@@ -26,8 +26,9 @@ constexpr std::array kBlocks = {
 
 template <std::size_t N>
 bool OneOf(const xmlChar* name, const std::array<const char*, N>& names) {
+    const XmlLibrary& xml = LibXml();
     return std::any_of(names.begin(), names.end(),
-                       [name](const char* one) { return LibXml().Strcasecmp(name, BAD_CAST one) == 0; });
+                       [&xml, name](const char* one) { return xml.Strcasecmp(name, BAD_CAST one) == 0; });
 }
 
 // Whether @p node is called @p name, in any case, as HTML's names are.
