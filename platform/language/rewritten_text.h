@@ -43,6 +43,19 @@ public:
      */
     bool OriginalWord(Stretch word, Stretch& original) const;
 
+    /**
+     * Where original position @p at is in the spoken text: for a position
+     * inside a rewritten expression, where the expression's spoken words end.
+     */
+    std::int32_t SpokenAt(std::int32_t at) const;
+
+    /**
+     * @p first, then @p second, which rewrote what @p first speaks: the
+     * original is @p first's, the spoken text @p second's. Expressions of
+     * either that overlap become one.
+     */
+    static RewrittenText Compose(const RewrittenText& first, const RewrittenText& second);
+
 private:
     struct Replacement {
         std::int32_t spokenFrom, spokenTo;

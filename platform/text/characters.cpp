@@ -21,6 +21,14 @@ bool IsUnspaced(char32_t c) {
     return U_SUCCESS(status) && u_isalpha(static_cast<UChar32>(c)) && uscript_breaksBetweenLetters(script);
 }
 
+bool IsLetterOrDigit(char32_t c) { return u_isalnum(static_cast<UChar32>(c)); }
+
+bool IsHan(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HAN &&
+           (u_isalpha(static_cast<UChar32>(c)) || c == U'〇');
+}
+
 namespace {
 
 bool IsEastAsianWideNotHangul(char32_t c) {

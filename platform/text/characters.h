@@ -45,6 +45,12 @@ bool JoinsAcrossLineBreak(char32_t before, char32_t after);
  * blank, 0 none. */
 int CutStrength(char32_t c);
 
+/** A letter or a digit of any script (Unicode's L and Nd categories). */
+bool IsLetterOrDigit(char32_t c);
+
+/** A Han character, as Chinese is written (Unicode's Han script, letters and 〇). */
+bool IsHan(char32_t c);
+
 constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 

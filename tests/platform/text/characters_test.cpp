@@ -55,6 +55,18 @@ TEST(CharactersTest, EachScriptsMarksAndLettersAreClassifiedAlike) {
     EXPECT_FALSE(IsBlank(U'x') || IsBlank(U'\0'));
 }
 
+// Han characters are what Mandarin reads as syllables: letters of the Han script and 〇, never their marks or kana;
+// every script's letters and digits stand apart from marks and blanks.
+TEST(CharactersTest, HanCharactersAreTheLettersOfTheHanScript) {
+    for (char32_t c : std::u32string_view(U"字〇\U00020000龟々"))
+        EXPECT_TRUE(IsHan(c)) << std::hex << static_cast<int>(c);
+    for (char32_t c : std::u32string_view(U"。アか가a3・")) EXPECT_FALSE(IsHan(c)) << std::hex << static_cast<int>(c);
+    for (char32_t c : std::u32string_view(U"字a3٣アé"))
+        EXPECT_TRUE(IsLetterOrDigit(c)) << std::hex << static_cast<int>(c);
+    for (char32_t c : std::u32string_view(U"。 -・%"))
+        EXPECT_FALSE(IsLetterOrDigit(c)) << std::hex << static_cast<int>(c);
+}
+
 TEST(CharactersTest, CharactersBeyondTheFirstPlaneAreReadWhole) {
     const std::u16string text = u"a\U00020000b";
     EXPECT_EQ(CharacterAt(text, 1), U'\U00020000');
