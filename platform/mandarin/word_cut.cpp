@@ -1,0 +1,75 @@
+#include "platform/mandarin/word_cut.h"
+
+#include <limits>
+
+#include "platform/text/characters.h"
+
+namespace mandarin {
+
+namespace {
+
+// The characters of @p text with where each begins.
+void ReadCharacters(std::u16string_view text, CutText& cut) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = text::CharacterAt(text, at);
+        cut.characters.push_back(c);
+        cut.starts.push_back(static_cast<std::int32_t>(at));
+        at += c > 0xFFFF ? 2 : 1;
+    }
+    cut.starts.push_back(static_cast<std::int32_t>(text.size()));
+}
+
+// Cuts the Han characters [from, to) of @p cut into words: the best cut of what follows each character is known
+// before that character's own, so one pass from the end finds the best cut of the whole run.
+void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t from, std::int32_t to, CutText& cut) {
+    struct Step {
+        double logShare = -std::numeric_limits<double>::infinity();
+        std::int32_t next = 0;
+        const table::SyllableCode* reading = nullptr;
+    };
+    std::vector<Step> best(static_cast<std::size_t>(to - from + 1));
+    best.back().logShare = 0;
+    for (std::int32_t i = to - 1; i >= from; --i) {
+        Step& step = best[static_cast<std::size_t>(i - from)];
+        step = {table.CharacterLogShare(cut.Character(i)) + best[static_cast<std::size_t>(i + 1 - from)].logShare,
+                i + 1, nullptr};
+        const std::int32_t runEnd = cut.Start(to);
+        const std::int32_t start = cut.Start(i);
+        table.WordsAt(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(runEnd - start)),
+                      [&](const MandarinTable::Word& word) {
+                          std::int32_t end = i;
+                          while (cut.Start(end) < start + static_cast<std::int32_t>(word.length)) ++end;
+                          const double logShare = word.logShare + best[static_cast<std::size_t>(end - from)].logShare;
+                          if (logShare > step.logShare) step = {logShare, end, word.reading};
+                      });
+    }
+    for (std::int32_t i = from; i < to; i = best[static_cast<std::size_t>(i - from)].next) {
+        cut.wordStarts.push_back(i);
+        cut.wordReadings.push_back(best[static_cast<std::size_t>(i - from)].reading);
+    }
+}
+
+}  // namespace
+
+CutText CutIntoWords(const MandarinTable& table, std::u16string_view text) {
+    CutText cut;
+    cut.text = text;
+    ReadCharacters(text, cut);
+    const auto count = static_cast<std::int32_t>(cut.characters.size());
+    for (std::int32_t i = 0; i < count;) {
+        if (!text::IsHan(cut.Character(i))) {
+            cut.wordStarts.push_back(i);
+            cut.wordReadings.push_back(nullptr);
+            ++i;
+            continue;
+        }
+        std::int32_t end = i + 1;
+        while (end < count && text::IsHan(cut.Character(end))) ++end;
+        CutRun(table, text, i, end, cut);
+        i = end;
+    }
+    cut.wordStarts.push_back(count);
+    return cut;
+}
+
+}  // namespace mandarin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/mandarin/mandarin_table.h"
+
+namespace mandarin {
+
+/**
+ * A text's characters, cut into words: each run of Han characters into the
+ * dictionary's words, by the likeliest cut (the one whose words' shares
+ * multiply to the most, as a unigram model of the language has it), and
+ * every other character a word of its own.
+ */
+struct CutText {
+    std::u16string_view text;  // the text cut, which must outlive the cut
+    std::vector<char32_t> characters;
+    /** Where each character begins in the text, in UTF-16 code units, and the text's length after the last. */
+    std::vector<std::int32_t> starts;
+    /** The character each word begins with, and the number of characters after the last word. */
+    std::vector<std::int32_t> wordStarts;
+    /** Each word's syllables in the dictionary, one per UTF-16 code unit; null for a word of one character. */
+    std::vector<const table::SyllableCode*> wordReadings;
+
+    char32_t Character(std::int32_t i) const { return characters[static_cast<std::size_t>(i)]; }
+    std::int32_t Start(std::int32_t i) const { return starts[static_cast<std::size_t>(i)]; }
+    std::size_t WordCount() const { return wordReadings.size(); }
+    std::int32_t WordLength(std::size_t word) const { return wordStarts[word + 1] - wordStarts[word]; }
+};
+
+CutText CutIntoWords(const MandarinTable& table, std::u16string_view text);
+
+}  // namespace mandarin
