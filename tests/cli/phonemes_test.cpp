@@ -6,6 +6,7 @@
 
 #include "platform/automation/utf.h"
 #include "tests/support/chinese_readings.h"
+#include "tests/support/mandarin_readings.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -41,32 +42,48 @@ std::string Part(const char* voice, const std::string& text) {
     return lines.empty() ? "" : lines[0];
 }
 
-struct Voice {
-    const char* name;    // as tessavo-say takes it
-    const char* espeak;  // the espeak-ng voice that reads the expected words
-    bool cantonese;
-};
-constexpr Voice kVoices[] = {
-    {"Chinese (Mandarin, latin as Pinyin)", "sit/cmn-Latn-pinyin", false},
-    {"Chinese (Cantonese, latin as Jyutping)", "sit/yue-Latn-jyutping", true},
-};
-
 class ChinesePhonemesTest : public ::testing::TestWithParam<chinese_readings::Category> {};
 
 // Each reading of a category in a clause of its own: the phonemes of the
-// text are those espeak-ng gives the expected Chinese words.
+// text are those of the expected Chinese words, which Mandarin reads as the
+// front end reads them and Cantonese as espeak-ng does.
 TEST_P(ChinesePhonemesTest, NumbersAreSpokenAsTheirChineseWords) {
-    for (const Voice& voice : kVoices) {
-        std::string text, expected;
-        for (const chinese_readings::Reading& reading : GetParam().readings) {
-            text += automation::Utf16ToUtf8(reading.text) + "。\n";
-            expected += automation::Utf16ToUtf8(voice.cantonese ? reading.cantonese : reading.mandarin) + "。\n";
-        }
-        EXPECT_EQ(TessavoPhonemes(voice.name, text), EspeakPhonemes(voice.espeak, expected)) << voice.name;
+    std::string text, mandarin, cantonese;
+    for (const chinese_readings::Reading& reading : GetParam().readings) {
+        text += automation::Utf16ToUtf8(reading.text) + "。\n";
+        mandarin += automation::Utf16ToUtf8(reading.mandarin) + "。\n";
+        cantonese += automation::Utf16ToUtf8(reading.cantonese) + "。\n";
     }
+    constexpr char kMandarin[] = "Chinese (Mandarin, latin as Pinyin)";
+    EXPECT_EQ(TessavoPhonemes(kMandarin, text), TessavoPhonemes(kMandarin, mandarin));
+    EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese, latin as Jyutping)", text),
+              EspeakPhonemes("sit/yue-Latn-jyutping", cantonese));
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, ChinesePhonemesTest, ::testing::ValuesIn(chinese_readings::kCategories),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+class MandarinPhonemesTest : public ::testing::TestWithParam<mandarin_readings::Category> {};
+
+// Mandarin is spoken as the pinyin a careful reader says: the phonemes of
+// each text, in a clause of its own, are those espeak-ng's Pinyin voice
+// gives the expected pinyin, in both Mandarin voices.
+TEST_P(MandarinPhonemesTest, HanCharactersAreSpokenAsTheirPinyin) {
+    std::string text, pinyin;
+    for (const mandarin_readings::Reading& reading : GetParam().readings) {
+        text += automation::Utf16ToUtf8(reading.text) + "。\n";
+        pinyin += std::string(reading.pinyin) + " 。\n";
+    }
+    const std::vector<std::string> expected = EspeakPhonemes("sit/cmn-Latn-pinyin", pinyin);
+    EXPECT_EQ(TessavoPhonemes("Chinese (Mandarin, latin as Pinyin)", text), expected);
+    EXPECT_EQ(TessavoPhonemes("Chinese (Mandarin, latin as English)", text), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, MandarinPhonemesTest, ::testing::ValuesIn(mandarin_readings::kCategories),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::erase(name, ' ');
@@ -79,25 +96,29 @@ INSTANTIATE_TEST_SUITE_P(Categories, ChinesePhonemesTest, ::testing::ValuesIn(ch
 // in British English.
 TEST(MixedTextPhonemesTest, EnglishWordsAreSpokenInEnglishAndChineseInChinese) {
     constexpr char kEnglish[] = "Chinese (Mandarin, latin as English)";
+    constexpr char kPinyinName[] = "Chinese (Mandarin, latin as Pinyin)";
     constexpr char kPinyin[] = "sit/cmn-Latn-pinyin";
-    const std::string hello = Part(kPinyin, "你好");
+    const std::string hello = Part(kPinyin, "ni3hao3");
     EXPECT_EQ(TessavoPhonemes(kEnglish, "你好"), std::vector<std::string>{hello});
-    EXPECT_EQ(TessavoPhonemes("Chinese (Mandarin, latin as Pinyin)", "你好"), std::vector<std::string>{hello});
+    EXPECT_EQ(TessavoPhonemes(kPinyinName, "你好"), std::vector<std::string>{hello});
     EXPECT_EQ(hello.find("(en)"), std::string::npos) << hello;
 
     struct Row {
         const char* text;
         std::string phonemes;
+        const char* asPinyin;  // what the Pinyin voice reads
     } table[] = {
         {"我用iPhone打电话",
-         Part(kPinyin, "我用") + " (en)" + Part("en-us", "iPhone") + "(cmn) " + Part(kPinyin, "打电话")},
-        {"Google Play很好用", "(en)" + Part("en-us", "Google Play") + "(cmn) " + Part(kPinyin, "很好用")},
-        {"我喜欢Wi-Fi", Part(kPinyin, "我喜欢") + " (en)" + Part("en-us", "Wi-Fi") + "(cmn)"},
+         Part(kPinyin, "wo3 yong4") + " (en)" + Part("en-us", "iPhone") + "(cmn) " + Part(kPinyin, "da3dian4hua4"),
+         "wo3 yong4 iPhone da3dian4hua4"},
+        {"Google Play很好用", "(en)" + Part("en-us", "Google Play") + "(cmn) " + Part(kPinyin, "hen3 hao3 yong4"),
+         "Google Play hen3 hao3 yong4"},
+        {"我喜欢Wi-Fi", Part(kPinyin, "wo3 xi3huan5") + " (en)" + Part("en-us", "Wi-Fi") + "(cmn)",
+         "wo3 xi3huan5 Wi-Fi"},
     };
     for (const Row& row : table) {
         EXPECT_EQ(TessavoPhonemes(kEnglish, row.text), std::vector<std::string>{row.phonemes}) << row.text;
-        EXPECT_EQ(TessavoPhonemes("Chinese (Mandarin, latin as Pinyin)", row.text), EspeakPhonemes(kPinyin, row.text))
-            << row.text;
+        EXPECT_EQ(TessavoPhonemes(kPinyinName, row.text), EspeakPhonemes(kPinyin, row.asPinyin)) << row.text;
     }
     EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese)", "我用iPhone打电话"),
               std::vector<std::string>{Part("sit/yue", "我用") + " (en)" + Part("en", "iPhone") + "(yue) " +

@@ -1,13 +1,16 @@
-// Fuzzes how Chinese text is read: any text, rewritten for Mandarin or
-// Cantonese, must never crash, must account for every character of the
-// original, and must tell each spoken word at a place inside the original,
-// in the order of the text; its Latin runs must cover the spoken text in order.
+// Fuzzes how Chinese text is read: any text, as each Chinese voice of
+// espeak-ng's worker plans to read it (numbers in words, Mandarin as the
+// pinyin of the front end with the table the build compiled, runs for the
+// voice of Latin words), must never crash, must account for every character
+// of the original, and must tell each spoken word at a place inside the
+// original, in the order of the text; its runs must cover the spoken text in
+// order.
 #include <cstdint>
 #include <string>
 
 #include "platform/automation/utf.h"
-#include "platform/language/chinese_reading.h"
-#include "platform/language/latin_runs.h"
+#include "platform/mandarin/mandarin_table.h"
+#include "worker/espeak/reading_plan.h"
 
 using namespace language;
 
@@ -17,8 +20,15 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void CheckReading(const std::u16string& text, ChineseVariety variety) {
-    const RewrittenText rewritten = ReadNumbersInChinese(text, variety);
+const mandarin::MandarinTable& Table() {
+    static const mandarin::MandarinTable table(TESSAVO_MANDARIN_TABLE);
+    Check(table.Usable());
+    return table;
+}
+
+void CheckPlan(const std::u16string& text, const char* voice) {
+    const ReadingPlan plan = PlanReading(voice, text, Table);
+    const RewrittenText& rewritten = plan.text;
     const auto length = static_cast<std::int32_t>(text.size());
     Check(rewritten.OriginalLength() == length);
     Check(!rewritten.Rewritten() ? rewritten.Spoken() == text : true);
@@ -35,8 +45,8 @@ void CheckReading(const std::u16string& text, ChineseVariety variety) {
         }
     }
     std::int32_t covered = 0;
-    for (const LanguageRun& run : FindLatinRuns(rewritten.Spoken())) {
-        Check(run.stretch.from == covered && run.stretch.to > run.stretch.from);
+    for (const ReadingPlan::Run& run : plan.runs) {
+        Check(run.stretch.from == covered && run.stretch.to >= run.stretch.from);
         covered = run.stretch.to;
     }
     Check(covered == spoken);
@@ -46,7 +56,7 @@ void CheckReading(const std::u16string& text, ChineseVariety variety) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::u16string text = automation::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
-    CheckReading(text, ChineseVariety::Mandarin);
-    CheckReading(text, ChineseVariety::Cantonese);
+    for (const char* voice : {"sit/cmn", "sit/cmn-Latn-pinyin", "sit/yue", "sit/yue-Latn-jyutping"})
+        CheckPlan(text, voice);
     return 0;
 }

@@ -32,7 +32,7 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.tessavo.
   fail "AppStream metadata"
 
 for path in usr/bin/tessavo usr/bin/tessavo-say usr/libexec/tessavo/tessavo-espeak-worker \
-  usr/libexec/tessavo/tessavo-flite-worker usr/share/applications/io.github.tessavo.Tessavo.desktop \
+  usr/libexec/tessavo/tessavo-flite-worker usr/libexec/tessavo/mandarin.table usr/share/applications/io.github.tessavo.Tessavo.desktop \
   usr/share/metainfo/io.github.tessavo.Tessavo.metainfo.xml usr/share/man/man1/tessavo.1.gz \
   usr/share/man/man1/tessavo-say.1.gz usr/share/doc/tessavo/copyright; do
   [ -e "$work/root/$path" ] || fail "the package lacks /$path"
@@ -78,6 +78,10 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --ins
 voices=$("$work/prefix/bin/tessavo-say" --list-voices 2>&1)
 grep -q "(flite)" <<<"$voices" && grep -q "English (America)" <<<"$voices" ||
   fail "the installed tessavo-say finds no workers: $voices"
+# ... and its espeak-ng worker reads Mandarin with the installed table: 银行 as yin2hang2.
+bank=$("$work/prefix/bin/tessavo-say" --phonemes --voice "Chinese (Mandarin, latin as Pinyin)" -t 银行 2>&1)
+[ "$bank" = "$(espeak-ng -q -x -v cmn-latn-pinyin yin2hang2 | sed 's/^ *//')" ] ||
+  fail "the installed worker does not read Mandarin with its table: $bank"
 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" sh -c "
   '$work/prefix/bin/tessavo' >'$work/program.log' 2>&1 & program=\$!
   for i in \$(seq 100); do xdotool search --onlyvisible --name '^Tessavo文本转语音\$' >/dev/null 2>&1 && break; sleep 0.1; done

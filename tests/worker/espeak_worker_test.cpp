@@ -52,18 +52,18 @@ double LongestInnerSilence(const std::vector<std::int16_t>& speech) {
 }
 
 // The voice named "latin as English" reads Han characters with the Pinyin-reading voice: the same phonemes,
-// with their tones, and never English letters for them.
+// with their tones, and never English letters for them; a word of the text is one word of pinyin (ni2hao3).
 TEST_F(EspeakWorkerTest, TheLatinAsEnglishVoiceReadsChineseAsMandarin) {
     const std::vector<std::string> phonemes =
         Speak(kLatinAsEnglish, u"你好，今天天气很好。", Transcription::Phonemes)->Phonemes();
     EXPECT_EQ(phonemes, Speak(kLatinAsPinyin, u"你好，今天天气很好。", Transcription::Phonemes)->Phonemes());
     ASSERT_FALSE(phonemes.empty());
-    EXPECT_EQ(phonemes[0], "n'i35_| X'Au214_|");
+    EXPECT_EQ(phonemes[0], "ni35X'Au214_|");
 }
 
 // A number rewritten is one word over all of its characters; so is an
-// English word; every other word keeps its place, and the marks keep the
-// order of the text.
+// English word and a word of Han characters read as pinyin; every other
+// word keeps its place, and the marks keep the order of the text.
 TEST_F(EspeakWorkerTest, WordMarksPointIntoTheTextAsTheUserWroteIt) {
     const std::u16string text = u"气温-5°C，约3.14米，我用iPhone打电话。";
     for (const char* voice : {kLatinAsEnglish, kLatinAsPinyin}) {
@@ -76,10 +76,12 @@ TEST_F(EspeakWorkerTest, WordMarksPointIntoTheTextAsTheUserWroteIt) {
             told.push_back(text.substr(word.position.At(), word.length));
             previous = word.position.At();
         }
-        for (const std::u16string expression : {u"-5°C", u"3.14"})
+        for (const std::u16string expression : {u"-5°C", u"气温", u"打电话"})
             EXPECT_EQ(std::count(told.begin(), told.end(), expression), 1) << voice;
-        EXPECT_NE(std::find(told.begin(), told.end(), u"气"), told.end()) << voice;
-        EXPECT_NE(std::find(told.begin(), told.end(), u"米"), told.end()) << voice;
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [](const std::u16string& word) { return word.find(u"3.14") != std::u16string::npos; }),
+                  1)
+            << voice;
     }
     const std::vector<JobMark> english = Speak(kLatinAsEnglish, u"我用iPhone打电话")->Words();
     EXPECT_TRUE(std::any_of(english.begin(), english.end(), [](const JobMark& w) { return w.position.At() == 2; }))

@@ -2,6 +2,8 @@
 
 #include "platform/language/chinese_reading.h"
 #include "platform/language/latin_runs.h"
+#include "platform/mandarin/mandarin_reading.h"
+#include "platform/mandarin/pinyin_text.h"
 #include "platform/text/characters.h"
 
 namespace {
@@ -33,9 +35,15 @@ bool EndsClause(std::u16string_view text, language::Stretch stretch) {
     return text::IsSentenceEnd(text[end - 1]) || text::IsClauseEnd(text[end - 1]);
 }
 
+// The runs of @p text, as FindLatinRuns cuts it or whole where one voice reads it all.
+std::vector<language::LanguageRun> Runs(std::u16string_view text, bool latinApart) {
+    if (latinApart) return language::FindLatinRuns(text);
+    return {{{0, static_cast<std::int32_t>(text.size())}, false}};
+}
+
 }  // namespace
 
-ReadingPlan PlanReading(const std::string& voice, std::u16string_view text) {
+ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, const MandarinTableSource& mandarin) {
     ReadingPlan plan;
     const VoiceReading* reading = nullptr;
     for (const VoiceReading& candidate : kChineseVoices)
@@ -50,18 +58,22 @@ ReadingPlan PlanReading(const std::string& voice, std::u16string_view text) {
     }
     plan.languageCode = reading->languageCode;
     plan.text = language::ReadNumbersInChinese(text, reading->variety);
+    // Where the words are read as pinyin, the runs found in the words are moved to where they are spoken.
+    std::vector<language::LanguageRun> runs = Runs(plan.text.Spoken(), reading->latinVoice != nullptr);
+    const mandarin::MandarinTable* table =
+        reading->variety == language::ChineseVariety::Mandarin ? &mandarin() : nullptr;
+    if (table && table->Usable()) {
+        const std::u16string words = plan.text.Spoken();
+        const language::RewrittenText pinyin = mandarin::PinyinForSpeech(mandarin::ReadMandarin(*table, words), *table);
+        for (language::LanguageRun& run : runs)
+            run.stretch = {pinyin.SpokenAt(run.stretch.from), pinyin.SpokenAt(run.stretch.to)};
+        plan.text = language::RewrittenText::Compose(plan.text, pinyin);
+    }
     const std::u16string& spoken = plan.text.Spoken();
-    if (!reading->latinVoice) {
-        plan.runs.push_back({voice,
-                             reading->languageCode,
-                             {0, static_cast<std::int32_t>(spoken.size())},
-                             EndsClause(spoken, {0, static_cast<std::int32_t>(spoken.size())})});
-        return plan;
+    for (const language::LanguageRun& run : runs) {
+        const char* runVoice = run.latin ? reading->latinVoice : reading->otherVoice;
+        plan.runs.push_back({runVoice ? runVoice : voice, run.latin ? kLatinLanguage : reading->languageCode,
+                             run.stretch, EndsClause(spoken, run.stretch)});
     }
-    for (const language::LanguageRun& run : language::FindLatinRuns(spoken)) {
-        plan.runs.push_back({run.latin ? reading->latinVoice : reading->otherVoice,
-                             run.latin ? kLatinLanguage : reading->languageCode, run.stretch, false});
-    }
-    for (ReadingPlan::Run& run : plan.runs) run.pauseAfter = EndsClause(spoken, run.stretch);
     return plan;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/language/rewritten_text.h"
+#include "platform/mandarin/mandarin_table.h"
 
 /**
  * How espeak-ng reads a text with one of its voices: the text as it is to
@@ -12,7 +14,9 @@
  *
  * Its Chinese voices get the help their names promise. Mandarin and
  * Cantonese read numbers, and the signs and units around them, as words
- * (language::ReadNumbersInChinese). "Chinese (Mandarin, latin as English)"
+ * (language::ReadNumbersInChinese). Mandarin's Han characters are read as
+ * the pinyin a careful reader speaks (mandarin::ReadMandarin), which the
+ * Pinyin-reading voice says as written. "Chinese (Mandarin, latin as English)"
  * (sit/cmn) reads its Chinese with the Pinyin-reading Mandarin voice, which
  * reads Han characters right where sit/cmn reads many of them as English,
  * and its words of Latin letters with English (America); "Chinese
@@ -35,5 +39,12 @@ struct ReadingPlan {
     std::string languageCode; /**< the voice's own language where runs may change it: "cmn" */
 };
 
-/** How @p voice (an espeak-ng voice identifier) reads @p text. */
-ReadingPlan PlanReading(const std::string& voice, std::u16string_view text);
+/** The Mandarin front end's table: asked for only when a Mandarin voice reads a text. */
+using MandarinTableSource = std::function<const mandarin::MandarinTable&()>;
+
+/**
+ * How @p voice (an espeak-ng voice identifier) reads @p text. Where the
+ * Mandarin table is not usable, Han characters are left for the voice to
+ * read by itself.
+ */
+ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, const MandarinTableSource& mandarin);
