@@ -34,6 +34,15 @@ constexpr Currency kCurrencies[] = {
 };
 constexpr char16_t kYuan = u'元';
 
+// The measure words and units after which Mandarin counts two as 两 (两个, 两本书, 两次), where 二 would be a digit,
+// an ordinal or a date (二月, 第二).
+constexpr std::u16string_view kMeasures =
+    u"个只本次条张件位名台辆家种天年岁点周句口头匹棵朵块片杯瓶碗双对副套支把根颗粒首篇部间座层排列节份笔倍斤吨元"
+    u"角毛米克升亩顿场遍趟回声下步类项批群队章页段封幅扇道面代样门盘分秒千万亿";
+// 两 at the head of a number: 两千, 两万, 两亿.
+constexpr std::u16string_view kLiangBefore = u"千万亿";
+constexpr char16_t kTwo = u'二', kLiang = u'两';
+
 // Units after a number, longest first where one begins another.
 struct Unit {
     std::u16string_view symbol;
@@ -177,10 +186,24 @@ private:
         return words_.Cardinal(std::stoll(digits));
     }
 
-    // A number as a quantity; money is read without trailing zeros.
-    std::u16string Quantity(const Number& number, bool money) const {
+    // Whether Mandarin says 两 for a two (or a range with one, 2-3个) that counts what follows the expression at @p i:
+    // a measure word, a unit, money; never after 第.
+    bool CountsAsLiang(const Number& number, std::int32_t i, bool measured) const {
+        if (variety_ != ChineseVariety::Mandarin || number.integer != "2" || !number.Plain() || number.negative)
+            return false;
+        const std::int32_t start = number.end - static_cast<std::int32_t>(number.integer.size());
+        return At(start - 1) != u'第' && (measured || kMeasures.find(At(i)) != std::u16string_view::npos);
+    }
+
+    // A number as a quantity; money is read without trailing zeros. In Mandarin a count of two things is 两, and
+    // so is the two at the head of 两千, 两万 and 两亿.
+    std::u16string Quantity(const Number& number, bool money, bool liang = false) const {
         std::u16string words = number.negative ? words_.Minus() : u"";
-        words += Cardinal(number.integer);
+        std::u16string cardinal = Cardinal(number.integer);
+        if (variety_ == ChineseVariety::Mandarin && number.fraction.empty() && cardinal.size() >= 2 &&
+            cardinal[0] == kTwo && kLiangBefore.find(cardinal[1]) != std::u16string_view::npos)
+            cardinal[0] = kLiang;
+        words += liang ? std::u16string(1, kLiang) : cardinal;
         std::string fraction = number.fraction;
         if (money) fraction.erase(fraction.find_last_not_of('0') + 1);
         if (!fraction.empty()) words += words_.Point() + words_.Digits(fraction);
@@ -251,7 +274,9 @@ private:
         }
         const bool time = first.size() <= 2 && std::stoi(first) <= 24 && second.size() == 2 && std::stoi(second) < 60;
         if (time) {
-            spoken = words_.Cardinal(std::stoi(first)) + Say(kHour);
+            // Two o'clock is 两点 in Mandarin.
+            const bool liang = variety_ == ChineseVariety::Mandarin && std::stoi(first) == 2;
+            spoken = (liang ? std::u16string(1, kLiang) : words_.Cardinal(std::stoi(first))) + Say(kHour);
             if (second != "00" || !third.empty()) spoken += TimePart(second) + Say(kMinute);
             if (!third.empty()) spoken += TimePart(third) + Say(kSecond);
             return after;
@@ -352,7 +377,8 @@ private:
                 magnitude.negative = false;
                 spoken += Say(kBelowZero) + Quantity(magnitude, false);
             } else {
-                spoken += years ? words_.Digits(number.integer) : Quantity(number, money);
+                const bool liang = !years && CountsAsLiang(number, end, unit || currency || money);
+                spoken += years ? words_.Digits(number.integer) : Quantity(number, money, liang);
             }
         }
         if (suffix == Suffix::Celsius) spoken += Say(kCelsius);

@@ -10,10 +10,13 @@
  *
  * Our rules find and classify the expressions; the number words come from
  * ICU's spellout rules (NumberWords), the words around them (年, 百分之,
- * 公里, ...) from tables of ours. Where a reading is a matter of taste, one
- * is kept throughout: 二 (not 两) in every number, money without trailing
- * zeros (¥5.20 is 五点二元), digit strings read digit by digit with 〇 for
- * zero (Mandarin), and a Cantonese range with 至.
+ * 公里, ...) from tables of ours. Mandarin counts two things as 两 (2个 is
+ * 两个, 2本书 两本书, 2kg 两千克, ¥2 两元, 2:30 两点三十分), and says 两千,
+ * 两万 and 两亿 at the head of a number; 二 stays for digits, ordinals,
+ * dates, decimals and within numbers (第二, 二月, 二点五, 十二, 二十, 二百).
+ * Where a reading is a matter of taste, one is kept throughout: money
+ * without trailing zeros (¥5.20 is 五点二元), digit strings read digit by
+ * digit with 〇 for zero (Mandarin), and a Cantonese range with 至.
  *
  *  - integers, also with thousands separators ("1,234,567") and in
  *    full-width digits; decimals (三点一四); negatives (负五; 零下 for

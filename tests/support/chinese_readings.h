@@ -34,8 +34,19 @@ inline constexpr Reading kNumbers[] = {
     {u"3-5天", u"三到五天", u"三至五天"},
     {u"3～5天", u"三到五天", u"三至五天"},
     {u"第3名", u"第三名", u"第三名"},
-    {u"2000", u"二千", u"二千"},
+    {u"2000", u"两千", u"二千"},
     {u"102", u"一百〇二", u"一百零二"},
+};
+
+// Mandarin counts two things as 两; 二 stays for digits, ordinals, dates, decimals and inside numbers.
+inline constexpr Reading kTwo[] = {
+    {u"2个人", u"两个人", u"二个人"},     {u"2本书", u"两本书", u"二本书"},
+    {u"2次", u"两次", u"二次"},           {u"2亿", u"两亿", u"二亿"},
+    {u"20000", u"两万", u"二萬"},         {u"¥2", u"两元", u"二元"},
+    {u"2-3个", u"两到三个", u"二至三个"}, {u"下午2:30", u"下午两点三十分", u"下午二點三十分"},
+    {u"第2名", u"第二名", u"第二名"},     {u"2月", u"二月", u"二月"},
+    {u"2.5个", u"二点五个", u"二點五个"}, {u"12个", u"十二个", u"十二个"},
+    {u"20个", u"二十个", u"二十个"},      {u"200个", u"二百个", u"二百个"},
 };
 
 inline constexpr Reading kDatesAndTimes[] = {
@@ -70,7 +81,7 @@ inline constexpr Reading kMoneyAndUnits[] = {
     {u"20m²", u"二十平方米", u"二十平方米"},
     {u"3kg", u"三千克", u"三公斤"},
     {u"500mg", u"五百毫克", u"五百毫克"},
-    {u"2L", u"二升", u"二升"},
+    {u"2L", u"两升", u"二升"},
     {u"250mL", u"二百五十毫升", u"二百五十毫升"},
     {u"-5°C", u"零下五摄氏度", u"零下五攝氏度"},
     {u"-5℃", u"零下五摄氏度", u"零下五攝氏度"},
@@ -89,6 +100,7 @@ inline constexpr Reading kUnchanged[] = {
 
 inline constexpr Category kCategories[] = {
     {"numbers", kNumbers},
+    {"two", kTwo},
     {"dates and times", kDatesAndTimes},
     {"digit strings", kDigitStrings},
     {"money and units", kMoneyAndUnits},
