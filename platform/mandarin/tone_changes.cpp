@@ -11,11 +11,17 @@ namespace {
 constexpr char32_t kOne = U'一';
 constexpr char32_t kNot = U'不';
 constexpr char32_t kRhotic = U'儿';
+constexpr char32_t kMeasure = U'个';
 
 bool IsDigitName(char32_t c) {
     return std::u32string_view(U"〇零一二三四五六七八九两").find(c) != std::u32string_view::npos;
 }
 bool IsNumberUnit(char32_t c) { return std::u32string_view(U"十百千万亿").find(c) != std::u32string_view::npos; }
+// What counts or points before a measure word: numbers, 几, 这, 那, 哪, 每, 半.
+bool CountsOrPoints(char32_t c) {
+    return IsDigitName(c) || IsNumberUnit(c) ||
+           std::u32string_view(U"几这那哪每半多").find(c) != std::u32string_view::npos;
+}
 // Kin said twice keep their third tone before its neutral echo (姐姐 jiě jie), where verbs said twice do not (走走).
 bool IsKinOfThirdTone(char32_t c) { return std::u32string_view(U"姐奶姥嫂婶姊").find(c) != std::u32string_view::npos; }
 
@@ -58,6 +64,12 @@ void ChangeNot(Context& context, std::int32_t i) {
         sound.spokenTone = 2;
 }
 
+// 个 after a number or a pointing word is a neutral measure word: 两个 liǎng ge, 这个 zhè ge.
+void ChangeMeasure(Context& context, std::int32_t i) {
+    CharacterSound& sound = context.Sound(i);
+    if (table::CitationToneOf(sound.syllable) == 4 && CountsOrPoints(context.At(i - 1))) sound.spokenTone = 5;
+}
+
 // Third tones before third tones within the word [from, to): all but the last of a run become second tones.
 void ChangeThirdTones(Context& context, std::int32_t from, std::int32_t to) {
     for (std::int32_t i = from; i + 1 < to; ++i) {
@@ -91,6 +103,7 @@ void ChangeTones(const MandarinTable& table, const CutText& cut, std::vector<Cha
             if (c == kOne) ChangeOne(context, i, i + 1 == to && to - from > 1);
             if (c == kNot) ChangeNot(context, i);
             if (c == kRhotic) FoldRhotic(context, i, to - from == 1);
+            if (c == kMeasure) ChangeMeasure(context, i);
         }
         ChangeThirdTones(context, from, to);
     }

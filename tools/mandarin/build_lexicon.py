@@ -35,6 +35,8 @@ UNCOUNTED_READING = 0.5
 # A neutral tone a word's dictionary entry gives as an alternative is kept when the character is heard
 # neutral at least this often.
 NEUTRAL_SHARE = 0.2
+# A character has a clear usual reading where this share of its uses have it.
+CLEAR_READING = 0.9
 
 TONE_MARKS = {
     'ā': 'a1', 'á': 'a2', 'ǎ': 'a3', 'à': 'a4', 'ē': 'e1', 'é': 'e2', 'ě': 'e3', 'è': 'e4',
@@ -202,7 +204,7 @@ def choose_reading(word, readings, characters, particles, preferred):
 
 def compose_reading(word, known, counts, verbs, characters):
     """A reading for a word of jieba's list that CC-CEDICT lacks, from the likeliest cut of it into words CC-CEDICT
-    has; a character standing alone gets '?' where it has several readings, for the context to choose. A verb said
+    has; a character standing alone gets '?' where no reading is clearly its usual one, for the context to choose. A verb said
     twice (走走, 聊聊) has its second syllable neutral, as 看看 has in CC-CEDICT."""
     n = len(word)
     best = [(0.0, 0)] * (n + 1)
@@ -218,7 +220,9 @@ def compose_reading(word, known, counts, verbs, characters):
             reading += known[word[i:j]]
         else:
             readings = characters.readings.get(word[i], {})
-            reading.append(next(iter(readings)) if len(readings) == 1 else '?')
+            usual = characters.usual(word[i])
+            clear = usual and readings[usual] >= CLEAR_READING * sum(readings.values())
+            reading.append(usual if clear else '?')
         i = j
     if len(word) == 2 and word[0] == word[1] and word in verbs:
         usual = reading[0] if reading[0] != '?' else characters.usual(word[0])
