@@ -19,7 +19,10 @@ std::size_t Width(std::string_view text) {
 std::string Syntax(const OptionInfo& option) {
     std::string syntax = option.shortName ? std::string("-") + option.shortName + ", " : std::string();
     syntax += std::string("--") + option.longName;
-    if (option.valueName) syntax += std::string(" <") + option.valueName + ">";
+    if (option.valueName && option.valueOptional)
+        syntax += std::string("[=") + option.valueName + "]";
+    else if (option.valueName)
+        syntax += std::string(" <") + option.valueName + ">";
     return syntax;
 }
 
@@ -57,7 +60,8 @@ CommandLine::CommandLine(std::span<const OptionInfo> options, const std::vector<
             shortOptions += known.shortName;
             if (known.valueName) shortOptions += ':';
         }
-        longOptions.push_back({known.longName, known.valueName ? required_argument : no_argument, nullptr, 0});
+        const int value = !known.valueName ? no_argument : known.valueOptional ? optional_argument : required_argument;
+        longOptions.push_back({known.longName, value, nullptr, 0});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 

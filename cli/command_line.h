@@ -11,16 +11,18 @@
  * getopt_long: options and file names in any order, "--" ends the options,
  * "-" is a file name (standard input), a long option may be shortened as
  * long as it stays unique, and an option's value is the next word or
- * follows "=" ("--rate 3", "--rate=3", "-o out.wav", "-oout.wav").
+ * follows "=" ("--rate 3", "--rate=3", "-o out.wav", "-oout.wav"), but for
+ * an option whose value may be left out, where it only follows "=".
  */
 namespace say {
 
 /** One option, as the command line takes it and its help describes it. */
 struct OptionInfo {
-    char shortName;          /**< '\0' when it has none */
-    const char* longName;    /**< without the leading "--" */
-    const char* valueName;   /**< what its value is called in the help; nullptr when it takes none */
-    const char* description; /**< one paragraph, wrapped by HelpText */
+    char shortName;             /**< '\0' when it has none */
+    const char* longName;       /**< without the leading "--" */
+    const char* valueName;      /**< what its value is called in the help; nullptr when it takes none */
+    const char* description;    /**< one paragraph, wrapped by HelpText */
+    bool valueOptional = false; /**< its value may be left out; given, it follows "=" ("--pinyin=spoken") */
 };
 
 class CommandLine {

@@ -16,6 +16,10 @@
 #include "cli/text_input.h"
 #include "cli/voice_choice.h"
 #include "platform/automation/utf.h"
+#include "platform/language/chinese_reading.h"
+#include "platform/mandarin/mandarin_reading.h"
+#include "platform/mandarin/pinyin_text.h"
+#include "platform/process/helper_folder.h"
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
 #include "platform/speech/file_speech.h"
@@ -285,6 +289,19 @@ void PrintText(Parcels& parcels) {
     std::fputc('\n', stdout);
 }
 
+// The text's Chinese characters as pinyin, with the table beside the workers.
+void PrintPinyin(Parcels& parcels, bool spoken) {
+    const mandarin::MandarinTable table(process::HelperFolder() / "mandarin.table");
+    if (!table.Usable()) throw SayError(ExitStatus::EngineUnavailable, "cannot read Mandarin: " + table.Problem());
+    while (const auto parcel = parcels.Next()) {
+        // As spoken, numbers are read out first, as the voices read them.
+        const std::u16string text =
+            spoken ? language::ReadNumbersInChinese(*parcel, language::ChineseVariety::Mandarin).Spoken() : *parcel;
+        std::fputs(mandarin::PinyinForReaders(mandarin::ReadMandarin(table, text), table, spoken).c_str(), stdout);
+    }
+    std::fputc('\n', stdout);
+}
+
 void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings, synthesis::Transcription notation) {
     while (const auto parcel = parcels.Next()) {
         const speech::Transcript transcript =
@@ -298,9 +315,10 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 
 ExitStatus Say(const SayOptions& options) {
     // The engines start, and the sound output loads, while the input is read.
-    if (!options.textOnly) synthesis::TheSynthesis().Start();
+    const bool printsText = options.textOnly || options.pinyin;
+    if (!printsText) synthesis::TheSynthesis().Start();
     std::optional<SoundOutput> output;
-    if (!options.listVoices && !options.output && !options.transcription && !options.textOnly) output.emplace();
+    if (!options.listVoices && !options.output && !options.transcription && !printsText) output.emplace();
     if (options.listVoices) {
         ListVoices();
         return ExitStatus::Done;
@@ -313,6 +331,10 @@ ExitStatus Say(const SayOptions& options) {
     Parcels parcels(source);
     if (options.textOnly) {
         PrintText(parcels);
+        return ExitStatus::Done;
+    }
+    if (options.pinyin) {
+        PrintPinyin(parcels, *options.pinyin);
         return ExitStatus::Done;
     }
     const speech::VoiceSettings settings = SettingsOf(options, source.Language());

@@ -81,6 +81,11 @@ constexpr OptionInfo kOptions[] = {
      "Prints the phonemes the text would be spoken with, a line per clause, instead of speaking "
      "it: espeak-ng's phoneme mnemonics (as espeak-ng -x shows them), or flite's phones."},
     {'\0', "ipa", nullptr, "Prints the phonemes as --phonemes does, in the International Phonetic Alphabet."},
+    {'\0', "pinyin", "spoken",
+     "Prints the text with its Chinese characters as pinyin, a syllable with its tone marked for "
+     "each (\"nǐ hǎo\"), and the rest as it stands, instead of speaking it: the tones a dictionary "
+     "gives, or with =spoken those of connected speech (\"ní hǎo\", \"yí ge\"), numbers read out.",
+     true},
     {'\0', "list-voices", nullptr, "Lists the installed voices and their language codes."},
     {'q', "quiet", nullptr, "Shows no progress."},
 };
@@ -176,8 +181,15 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     options.textOnly = line.IsSet("text-only");
     options.reading.alternativeText = line.IsSet("alt-text");
-    if (options.textOnly && (options.output || line.IsSet("phonemes") || line.IsSet("ipa")))
+    if (options.textOnly && (options.output || line.IsSet("phonemes") || line.IsSet("ipa") || line.IsSet("pinyin")))
         BadUsage("--text-only prints the text and speaks nothing");
+    if (line.IsSet("pinyin")) {
+        const std::string how = *line.Value("pinyin");
+        if (!how.empty() && how != "spoken") BadUsage("--pinyin takes no value but =spoken, not \"" + how + "\"");
+        if (options.output || line.IsSet("phonemes") || line.IsSet("ipa"))
+            BadUsage("--pinyin prints the text as pinyin: leave out --output, --phonemes and --ipa");
+        options.pinyin = how == "spoken";
+    }
     if (line.IsSet("encoding")) options.encoding = *line.Value("encoding");
     if (line.IsSet("phonemes")) options.transcription = synthesis::Transcription::Phonemes;
     if (line.IsSet("ipa")) options.transcription = synthesis::Transcription::Ipa;

@@ -35,6 +35,8 @@ struct SayOptions {
     documents::ReadingOptions reading;     /**< what of documents is read besides their text */
     /** Print the phonemes the text would be spoken with instead of speaking it. */
     std::optional<synthesis::Transcription> transcription;
+    /** Print the text's Chinese as pinyin instead of speaking it: with citation tones, or (true) as spoken. */
+    std::optional<bool> pinyin;
     bool listVoices = false;
     bool quiet = false;
 };

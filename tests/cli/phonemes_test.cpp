@@ -125,6 +125,30 @@ TEST(MixedTextPhonemesTest, EnglishWordsAreSpokenInEnglishAndChineseInChinese) {
                                        Part("sit/yue", "打电话")});
 }
 
+// --pinyin shows the text as a reader's pinyin, a syllable for each Han
+// character with the tone a dictionary gives, the rest as it stands;
+// --pinyin=spoken the tones of connected speech, with numbers read out.
+TEST(PinyinTest, ChineseIsShownAsPinyinWithItsTones) {
+    struct Row {
+        const char* text;
+        const char* citation;
+        const char* spoken;
+    } table[] = {
+        {"银行行长说一个不对。", "yín háng háng zhǎng shuō yī gè bù duì。", "yín háng háng zhǎng shuō yí ge bú duì。"},
+        {"你好，我用iPhone 15打电话", "nǐ hǎo，wǒ yòng iPhone 15 dǎ diàn huà",
+         "ní hǎo，wǒ yòng iPhone shí wǔ dǎ diàn huà"},
+        {"共2个人，去哪儿？", "gòng 2 gè rén，qù nǎr？", "gòng liǎng ge rén，qù nǎr？"},
+        {"Hello there.", "Hello there.", "Hello there."},
+    };
+    for (const Row& row : table) {
+        const ProgramRun citation = RunProgram({TESSAVO_SAY, "--pinyin", "-t", row.text});
+        EXPECT_EQ(citation.status, 0) << citation.err;
+        EXPECT_EQ(citation.out, std::string(row.citation) + "\n");
+        const ProgramRun spoken = RunProgram({TESSAVO_SAY, "--pinyin=spoken", "-t", row.text});
+        EXPECT_EQ(spoken.out, std::string(row.spoken) + "\n");
+    }
+}
+
 // Other languages' voices show just what espeak-ng shows, in its notation or the IPA; flite's its phones.
 TEST(PhonemesTest, EveryVoiceShowsWhatItSpeaks) {
     const std::string text = "Hello there, my friend. It works!";
