@@ -45,26 +45,34 @@ const std::vector<speech::VoiceInfo>& Voices() {
     return voices;
 }
 
-// How many columns @p text takes on a terminal: one per character (the descriptions hold no wide ones).
-std::size_t Columns(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+// How many columns @p text takes on a terminal.
+std::size_t Columns(const std::string& text) { return text::TerminalColumns(automation::Utf8ToUtf16(text)); }
+
+// Whether the user reads Chinese: their voices are listed with the names they call them by too.
+bool ReadsChinese(const std::string& locale) { return locale.starts_with("zh") || locale.starts_with("yue"); }
 
 void ListVoices() {
-    std::size_t width = 0, shortWidth = 5;
-    for (const auto& voice : Voices()) {
-        width = std::max(width, Columns(voice.name));
-        shortWidth = std::max(shortWidth, Columns(ShortName(voice)));
-    }
-    const auto padded = [](const std::string& text, std::size_t columns) {
-        return text + std::string(columns - Columns(text), ' ');
-    };
-    std::printf("%s  %s  %s\n", padded("Voice", width).c_str(), padded("Short", shortWidth).c_str(), "Language codes");
+    const std::string locale = speech::UserLocale();
+    const bool chinese = ReadsChinese(locale);
+    std::vector<std::vector<std::string>> rows{{"Voice"}};
+    if (chinese) rows[0].push_back("名称");
+    rows[0].insert(rows[0].end(), {"Short", "Language codes"});
     for (const auto& voice : Voices()) {
         std::string codes;
         for (const auto& language : voice.languages) codes += (codes.empty() ? "" : " ") + language.tag;
-        std::printf("%s  %s  %s\n", padded(voice.name, width).c_str(), padded(ShortName(voice), shortWidth).c_str(),
-                    codes.c_str());
+        rows.push_back({voice.name});
+        if (chinese) rows.back().push_back(VoiceNameIn(voice, locale));
+        rows.back().insert(rows.back().end(), {ShortName(voice), codes});
+    }
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], Columns(row[column]));
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column + 1 < row.size(); ++column)
+            line += row[column] + std::string(widths[column] - Columns(row[column]) + 2, ' ');
+        std::printf("%s%s\n", line.c_str(), row.back().c_str());
     }
 }
 

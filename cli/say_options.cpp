@@ -39,8 +39,8 @@ constexpr OptionInfo kOptions[] = {
     {'t', "text", "text", "Speaks <text> itself instead of reading files or standard input."},
     {'\0', "voice", "voice",
      "The voice, by its description (\"English (America)\"), its short name as --list-voices "
-     "shows it (slt), or a language code (zh, en-us). Default: the voice for the user's "
-     "language."},
+     "shows it (slt), a language code (zh, en-us, zh_TW, yue) or the name Chinese users give "
+     "their language (普通话, 中文, 粤语). Default: the voice for the user's language."},
     {'\0', "rate", "rate", "The speech rate, -10 (a third as fast) to 10 (three times as fast)."},
     {'\0', "volume", "volume", "The volume, 0 to 100."},
     {'\0', "format", "name", "A WAV format by its name in Tessavo's window, e.g. \"48kHZ 16 Bit Stereo\"."},

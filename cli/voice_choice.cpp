@@ -1,5 +1,8 @@
 #include "cli/voice_choice.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -8,6 +11,32 @@
 namespace say {
 
 namespace {
+
+// The names Chinese users call their languages by, and the voice each means: the one that reads its Han characters
+// as Chinese and English words as English (the window's and tessavo-say's own choice for a Chinese user).
+struct NamedLanguage {
+    std::string_view voice;
+    std::initializer_list<std::string_view> names;  // as LanguageTag writes codes
+};
+const NamedLanguage kChineseLanguages[] = {
+    {"sit/cmn",
+     {"zh", "zh-cn", "zh-sg", "zh-my", "zh-tw", "zh-hans", "zh-hant", "cmn", "zh-cmn", "普通话", "普通話", "中文",
+      "汉语", "漢語", "国语", "國語", "华语", "華語"}},
+    {"sit/yue", {"yue", "zh-hk", "zh-mo", "zh-yue", "粤语", "粵語", "广东话", "廣東話", "白话", "白話"}},
+};
+
+// The Chinese voices as their users call them, in Simplified and in Traditional characters.
+struct ChineseVoiceName {
+    std::string_view voice;
+    const char* simplified;
+    const char* traditional;
+};
+constexpr ChineseVoiceName kChineseVoiceNames[] = {
+    {"sit/cmn", "普通话（拉丁字母读作英语）", "普通話（拉丁字母讀作英語）"},
+    {"sit/cmn-Latn-pinyin", "普通话（拉丁字母读作拼音）", "普通話（拉丁字母讀作拼音）"},
+    {"sit/yue", "粤语（拉丁字母读作英语）", "粵語（拉丁字母讀作英語）"},
+    {"sit/yue-Latn-jyutping", "粤语（拉丁字母读作粤拼）", "粵語（拉丁字母讀作粵拼）"},
+};
 
 // "en_US" -> "en-us", as the voices list their codes.
 std::string LanguageTag(std::string_view code) {
@@ -43,6 +72,17 @@ std::size_t Distance(const speech::VoiceInfo& voice, const std::string& wanted) 
     return 2 + best;
 }
 
+// The voice among @p voices that a Chinese user means by @p tag (a code or a name of the language); none.
+std::optional<speech::VoiceInfo> ChineseVoiceNamed(const std::vector<speech::VoiceInfo>& voices,
+                                                   const std::string& tag) {
+    for (const NamedLanguage& language : kChineseLanguages) {
+        if (std::find(language.names.begin(), language.names.end(), tag) == language.names.end()) continue;
+        for (const auto& voice : voices)
+            if (voice.identifier == language.voice) return voice;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ShortName(const speech::VoiceInfo& voice) {
@@ -53,8 +93,9 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
     const std::string lower = text::LowerCase(wanted);
     for (const auto& voice : voices)
         if (text::LowerCase(voice.name) == lower || text::LowerCase(voice.identifier) == lower) return voice;
-    // Among voices that list the code, the best priority; the order a user of that language sees breaks ties.
     const std::string tag = LanguageTag(wanted);
+    if (auto chinese = ChineseVoiceNamed(voices, tag)) return chinese;
+    // Among voices that list the code, the best priority; the order a user of that language sees breaks ties.
     std::optional<speech::VoiceInfo> found;
     int foundPriority = 0;
     for (const auto& voice : speech::OrderForLocale(voices, tag))
@@ -73,6 +114,29 @@ std::optional<speech::VoiceInfo> FindVoice(const std::vector<speech::VoiceInfo>&
     return std::nullopt;
 }
 
+std::string VoiceNameIn(const speech::VoiceInfo& voice, std::string_view locale) {
+    const std::string user(locale.substr(0, locale.find_first_of(".@")));
+    const icu::Locale reader(user.c_str());
+    const bool traditional = std::string_view(reader.getCountry()) == "TW" ||
+                             std::string_view(reader.getCountry()) == "HK" ||
+                             std::string_view(reader.getCountry()) == "MO";
+    for (const ChineseVoiceName& name : kChineseVoiceNames)
+        if (voice.identifier == name.voice) return traditional ? name.traditional : name.simplified;
+    if (voice.languages.empty()) return "";
+    const auto first = std::min_element(voice.languages.begin(), voice.languages.end(),
+                                        [](const auto& a, const auto& b) { return a.priority < b.priority; });
+    // A private part of a tag (en-gb-x-rp) is no language CLDR knows.
+    const std::string tag = first->tag.substr(0, first->tag.find("-x-"));
+    icu::UnicodeString shown;
+    icu::Locale(tag.c_str()).getDisplayName(reader, shown);
+    std::string name;
+    shown.toUTF8String(name);
+    if (name == tag) return "";  // a language CLDR has no name for
+    // flite's voices tell the speaker after the language: "English (America) — slt, female (flite)".
+    const std::size_t speaker = voice.name.find(" \u2014 ");
+    return speaker == std::string::npos ? name : name + voice.name.substr(speaker);
+}
+
 std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voices, std::string_view wanted,
                                        std::size_t count) {
     const std::string lower = text::LowerCase(wanted);
@@ -86,6 +150,7 @@ std::vector<std::string> NearestVoices(const std::vector<speech::VoiceInfo>& voi
 
 std::optional<speech::VoiceInfo> VoiceForLanguage(const std::vector<speech::VoiceInfo>& voices, std::string_view tag) {
     for (std::string shorter = LanguageTag(tag); !shorter.empty();) {
+        if (auto chinese = ChineseVoiceNamed(voices, shorter)) return chinese;
         for (const auto& voice : voices)
             for (const auto& language : voice.languages)
                 if (language.tag == shorter) return FindVoice(voices, shorter);

@@ -11,9 +11,13 @@ namespace speech {
 
 namespace {
 
-// The plain Mandarin voice reads Han characters through English rules; the
-// Pinyin one reads them as Chinese, which is what a Chinese user expects.
-constexpr std::string_view kChineseVoiceIdentifier = "sit/cmn-Latn-pinyin";
+// Chinese users get the voices that read their Han characters as Chinese
+// (Mandarin's through the front end) and the English words among them
+// (iPhone, WeChat, MP3) as English: Cantonese where Cantonese is spoken,
+// Mandarin elsewhere. The voices that read Latin letters as pinyin or
+// Jyutping stay for those who choose them.
+constexpr std::string_view kMandarinVoiceIdentifier = "sit/cmn";
+constexpr std::string_view kCantoneseVoiceIdentifier = "sit/yue";
 constexpr std::string_view kFallbackLanguage = "en";
 
 struct LocaleParts {
@@ -47,9 +51,11 @@ std::optional<std::size_t> BestForTag(const std::vector<VoiceInfo>& voices, cons
 
 std::optional<std::size_t> PreferredVoice(const std::vector<VoiceInfo>& voices, std::string_view locale) {
     const LocaleParts parts = ParseLocale(locale);
-    if (parts.language == "zh") {
+    if (parts.language == "zh" || parts.language == "yue") {
+        const bool cantonese = parts.language == "yue" || parts.region == "hk" || parts.region == "mo";
+        const std::string_view identifier = cantonese ? kCantoneseVoiceIdentifier : kMandarinVoiceIdentifier;
         for (std::size_t i = 0; i < voices.size(); ++i)
-            if (voices[i].identifier == kChineseVoiceIdentifier) return i;
+            if (voices[i].identifier == identifier) return i;
     }
     std::vector<std::string> tags;
     if (!parts.language.empty() && !parts.region.empty()) tags.push_back(parts.language + "-" + parts.region);

@@ -31,7 +31,8 @@ std::string UserLocale();
  * Orders @p voices for a user of @p locale (e.g. "en_US.UTF-8"): the voice
  * that fits the locale's language first, then all others by name.
  *
- * Chinese locales take "Chinese (Mandarin, latin as Pinyin)". Otherwise the
+ * Chinese locales take "Chinese (Mandarin, latin as English)", those of Hong
+ * Kong and Macau and Cantonese ones "Chinese (Cantonese)". Otherwise the
  * fit is the voice listing the locale's "language-region" tag at the best
  * priority, else its language alone; "C", "POSIX" and languages no voice
  * speaks fall back to English ("en").

@@ -50,6 +50,18 @@ int CutStrength(char32_t c) {
     return IsBlank(c) ? 1 : 0;
 }
 
+std::size_t TerminalColumns(std::u16string_view text) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = CharacterAt(text, at);
+        at += c > 0xFFFF ? 2 : 1;
+        const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+        if (u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK) continue;
+        columns += width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+    }
+    return columns;
+}
+
 char32_t CharacterAt(std::u16string_view text, std::size_t at) {
     const char16_t unit = text[at];
     if (IsHighSurrogate(unit) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]))

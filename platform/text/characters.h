@@ -41,6 +41,13 @@ bool IsUnspaced(char32_t c);
  */
 bool JoinsAcrossLineBreak(char32_t before, char32_t after);
 
+/**
+ * How many columns @p text takes on a terminal: two for each East Asian wide
+ * or fullwidth character (Chinese, Japanese, Korean), none for a combining
+ * mark, one for the rest.
+ */
+std::size_t TerminalColumns(std::u16string_view text);
+
 /** How strong a place to cut a text the place after @p c is: 3 after a sentence or a line, 2 after a clause, 1 after a
  * blank, 0 none. */
 int CutStrength(char32_t c);

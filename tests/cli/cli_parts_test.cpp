@@ -158,6 +158,8 @@ std::vector<speech::VoiceInfo> SomeVoices() {
         {"German", "gmw/de", {{5, "de"}}},
         {"English (America) \u2014 slt, female (flite)", "flite/slt", {{5, "en-us"}}},
         {"Danish", "gmw/da", {{5, "da"}}},
+        {"Chinese (Cantonese, latin as Jyutping)", "sit/yue-Latn-jyutping", {{5, "yue"}, {5, "zh-yue"}, {8, "zh"}}},
+        {"Chinese (Cantonese)", "sit/yue", {{5, "yue"}, {5, "zh-yue"}, {8, "zh"}}},
     };
 }
 
@@ -171,8 +173,16 @@ TEST(VoiceChoiceTest, AVoiceIsFoundByItsDescriptionALanguageCodeOrItsShortName) 
         {"gmw/de", "German"},
         {"en-us", "English (America)"},
         {"en_US", "English (America)"},
-        {"en", "English (Great Britain)"},              // the best priority
-        {"zh", "Chinese (Mandarin, latin as Pinyin)"},  // a tie: as a Chinese user is offered them
+        {"en", "English (Great Britain)"},               // the best priority
+        {"zh", "Chinese (Mandarin, latin as English)"},  // as a Chinese user is offered them
+        {"zh_CN", "Chinese (Mandarin, latin as English)"},
+        {"zh-TW", "Chinese (Mandarin, latin as English)"},
+        {"普通话", "Chinese (Mandarin, latin as English)"},
+        {"中文", "Chinese (Mandarin, latin as English)"},
+        {"yue", "Chinese (Cantonese)"},
+        {"zh-HK", "Chinese (Cantonese)"},
+        {"粤语", "Chinese (Cantonese)"},
+        {"cmn-latn-pinyin", "Chinese (Mandarin, latin as Pinyin)"},
         {"DE", "German"},
         {"slt", "English (America) \u2014 slt, female (flite)"},  // a short name, as --list-voices shows it
         {"SLT", "English (America) \u2014 slt, female (flite)"},
@@ -201,8 +211,9 @@ TEST(VoiceChoiceTest, ADocumentsLanguageFindsItsVoiceFromTheWholeTagDown) {
         {"en-US", "English (America)"},
         {"en-GB", "English (Great Britain)"},
         {"en-AU", "English (Great Britain)"},  // English, at the best priority
-        {"zh-CN", "Chinese (Mandarin, latin as Pinyin)"},
-        {"zh-Hans-CN", "Chinese (Mandarin, latin as Pinyin)"},
+        {"zh-CN", "Chinese (Mandarin, latin as English)"},
+        {"zh-Hans-CN", "Chinese (Mandarin, latin as English)"},
+        {"zh-HK", "Chinese (Cantonese)"},
         {"DE_de", "German"},
         {"fr-FR", nullptr},
         {"slt", nullptr},  // a short name is no language

@@ -722,9 +722,17 @@ TEST_F(TessavoSayTest, VoicesAreListedWithTheirCodesTheUsersFirst) {
     const std::string second = english.out.substr(english.out.find('\n') + 1);
     EXPECT_EQ(second.rfind("English (America)", 0), 0u) << second.substr(0, 80);
     EXPECT_NE(english.out.find("en-us"), std::string::npos);
+    EXPECT_EQ(english.out.find("名称"), std::string::npos);
+    // A Chinese user sees the names they call the voices by too, their columns lined up on a terminal.
     const Outcome chinese = Say({"--list-voices"}, "", {"LANG=zh_CN.UTF-8", "LC_ALL=", "LC_MESSAGES="});
-    EXPECT_EQ(chinese.out.substr(chinese.out.find('\n') + 1).rfind("Chinese (Mandarin, latin as Pinyin)", 0), 0u);
+    const std::string mandarin = chinese.out.substr(chinese.out.find('\n') + 1);
+    EXPECT_EQ(mandarin.rfind("Chinese (Mandarin, latin as English)     普通话（拉丁字母读作英语）", 0), 0u)
+        << mandarin.substr(0, 120);
+    EXPECT_NE(chinese.out.find("\nEnglish (America)                        英语（美国）            "),
+              std::string::npos);
     EXPECT_GT(Lines(chinese.out), 50);
+    const Outcome cantonese = Say({"--list-voices"}, "", {"LANG=zh_HK.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+    EXPECT_EQ(cantonese.out.substr(cantonese.out.find('\n') + 1).rfind("Chinese (Cantonese)      ", 0), 0u);
 }
 
 // Ctrl+C in the middle of a book: the chapters finished stay, the one under way leaves nothing.

@@ -27,7 +27,7 @@ TEST_F(VoiceEngineSpeechTest, ListsTheInstalledVoicesWithTheUsersLanguageFirst) 
     TextList voices;
     engine.ListVoices(voices);
     ASSERT_GT(voices.size(), 100u);
-    EXPECT_EQ(voices.front(), "Chinese (Mandarin, latin as Pinyin)");
+    EXPECT_EQ(voices.front(), "Chinese (Mandarin, latin as English)");
     EXPECT_TRUE(std::is_sorted(voices.begin() + 1, voices.end()));
     EXPECT_NE(std::find(voices.begin(), voices.end(), "English (America)"), voices.end());
     EXPECT_EQ(CurrentVoice(), voices.front()) << "a new voice starts with the first one";

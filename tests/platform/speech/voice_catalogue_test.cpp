@@ -24,6 +24,8 @@ std::vector<VoiceInfo> SmallCatalogue() {
         {"English (Great Britain)", "gmw/en", {{2, "en-gb"}, {2, "en"}}},
         {"Chinese (Mandarin, latin as Pinyin)", "sit/cmn-Latn-pinyin", {{5, "cmn-latn-pinyin"}, {5, "zh"}}},
         {"English (Scotland)", "gmw/en-GB-scotland", {{5, "en-gb-scotland"}, {4, "en"}}},
+        {"Chinese (Cantonese, latin as Jyutping)", "sit/yue-Latn-jyutping", {{5, "yue"}, {8, "zh"}}},
+        {"Chinese (Cantonese)", "sit/yue", {{5, "yue"}, {8, "zh"}}},
     };
 }
 
@@ -32,8 +34,10 @@ TEST(VoiceOrderTest, TheVoiceForTheUsersLanguageComesFirstThenTheRestByName) {
         const char* locale;
         const char* first;
     } table[] = {
-        {"zh_CN.UTF-8", "Chinese (Mandarin, latin as Pinyin)"},
-        {"zh_TW", "Chinese (Mandarin, latin as Pinyin)"},
+        {"zh_CN.UTF-8", "Chinese (Mandarin, latin as English)"},  // English words as English, Han as Chinese
+        {"zh_TW", "Chinese (Mandarin, latin as English)"},
+        {"zh_HK.UTF-8", "Chinese (Cantonese)"},
+        {"yue_HK", "Chinese (Cantonese)"},
         {"en_US.UTF-8", "English (America)"},
         {"en_GB.UTF-8@euro", "English (Great Britain)"},
         {"en_IN.UTF-8", "English (Great Britain)"},  // no Indian voice: the best plain English one
@@ -45,7 +49,7 @@ TEST(VoiceOrderTest, TheVoiceForTheUsersLanguageComesFirstThenTheRestByName) {
     };
     for (const Row& row : table) {
         const std::vector<std::string> names = Names(OrderForLocale(SmallCatalogue(), row.locale));
-        ASSERT_EQ(names.size(), 6u) << row.locale;
+        ASSERT_EQ(names.size(), 8u) << row.locale;
         EXPECT_EQ(names.front(), row.first) << row.locale;
         EXPECT_TRUE(std::is_sorted(names.begin() + 1, names.end())) << row.locale;
     }
@@ -90,7 +94,8 @@ TEST(InstalledVoicesTest, EspeakNgVoicesAreListedWithTheLocalesVoiceFirst) {
         const char* locale;
         const char* first;
     } table[] = {
-        {"zh_CN.UTF-8", "Chinese (Mandarin, latin as Pinyin)"},
+        {"zh_CN.UTF-8", "Chinese (Mandarin, latin as English)"},
+        {"zh_HK.UTF-8", "Chinese (Cantonese)"},
         {"en_US.UTF-8", "English (America)"},
         {"C", "English (Great Britain)"},
         {"fr_CA.UTF-8", "French (France)"},
