@@ -1,7 +1,11 @@
 #include "platform/language/chinese_reading.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +26,8 @@ struct Term {
 constexpr Term kYear{u"年", u"年"}, kMonth{u"月", u"月"}, kDay{u"日", u"日"}, kHour{u"点", u"點"},
     kMinute{u"分", u"分"}, kSecond{u"秒", u"秒"}, kRatio{u"比", u"比"}, kRange{u"到", u"至"},
     kFraction{u"分之", u"分之"}, kPercent{u"百分之", u"百分之"}, kPerMille{u"千分之", u"千分之"},
-    kBelowZero{u"零下", u"零下"}, kCelsius{u"摄氏度", u"攝氏度"}, kFahrenheit{u"华氏", u"華氏"}, kDegree{u"度", u"度"};
+    kBelowZero{u"零下", u"零下"}, kCelsius{u"摄氏度", u"攝氏度"}, kFahrenheit{u"华氏", u"華氏"}, kDegree{u"度", u"度"},
+    kAbout{u"约", u"約"}, kAnd{u"又", u"又"}, kPause{u"、", u"、"};
 
 struct Currency {
     char16_t sign;
@@ -72,7 +77,40 @@ constexpr Unit kUnits[] = {
     {u"m", {u"米", u"米"}},
     {u"g", {u"克", u"克"}},
     {u"L", {u"升", u"升"}},
+    // CJK compatibility units, one character each, read also where no number stands before them.
+    {u"㎏", {u"千克", u"公斤"}},
+    {u"㎎", {u"毫克", u"毫克"}},
+    {u"㎍", {u"微克", u"微克"}},
+    {u"㎞", {u"公里", u"公里"}},
+    {u"㎝", {u"厘米", u"厘米"}},
+    {u"㎜", {u"毫米", u"毫米"}},
+    {u"㎡", {u"平方米", u"平方米"}},
+    {u"㎢", {u"平方公里", u"平方公里"}},
+    {u"㎠", {u"平方厘米", u"平方厘米"}},
+    {u"㎥", {u"立方米", u"立方米"}},
+    {u"㏄", {u"立方厘米", u"立方厘米"}},
+    {u"㎖", {u"毫升", u"毫升"}},
+    {u"㎗", {u"分升", u"分升"}},
+    {u"㎘", {u"千升", u"千升"}},
+    {u"㎐", {u"赫兹", u"赫茲"}},
+    {u"㎑", {u"千赫", u"千赫"}},
+    {u"㎒", {u"兆赫", u"兆赫"}},
+    {u"㎓", {u"吉赫", u"吉赫"}},
+    {u"㎾", {u"千瓦", u"千瓦"}},
+    {u"㎿", {u"兆瓦", u"兆瓦"}},
+    {u"㎽", {u"毫瓦", u"毫瓦"}},
+    {u"㎸", {u"千伏", u"千伏"}},
+    {u"㎷", {u"毫伏", u"毫伏"}},
+    {u"㎃", {u"毫安", u"毫安"}},
+    {u"㏈", {u"分贝", u"分貝"}},
+    {u"㎳", {u"毫秒", u"毫秒"}},
+    {u"㎲", {u"微秒", u"微秒"}},
+    {u"㎧", {u"米每秒", u"米每秒"}},
+    {u"㏎", {u"公里", u"公里"}},
+    {u"㏏", {u"千吨", u"千噸"}},
 };
+// The units above that are one character of their own.
+bool IsCompatibilityUnit(char16_t c) { return c >= 0x3380 && c <= 0x33DF; }
 
 // What follows a number and changes how it is read.
 enum class Suffix { None, Percent, PerMille, Celsius, Fahrenheit, Degree, Unit };
@@ -89,6 +127,28 @@ char16_t Folded(char16_t c) { return c >= 0xFF01 && c <= 0xFF5E && c != 0xFF0C ?
 bool IsLatinLetter(char16_t c) {
     UErrorCode status = U_ZERO_ERROR;
     return u_isalpha(c) && uscript_getScript(c, &status) == USCRIPT_LATIN;
+}
+
+// A vulgar fraction of one character: ½ as {1, 2}, ⅔ as {2, 3}; none for anything else.
+std::optional<std::pair<int, int>> VulgarFraction(char16_t c) {
+    if (!((c >= u'¼' && c <= u'¾') || (c >= 0x2150 && c <= 0x215E) || c == 0x2189)) return std::nullopt;
+    // Unicode decomposes each into its numerator, a fraction slash and its denominator: ½ is 1⁄2.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decomposer = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString parts;
+    if (U_FAILURE(status) || !decomposer->normalize(icu::UnicodeString(c), parts, status).length() || U_FAILURE(status))
+        return std::nullopt;
+    std::string text;
+    parts.toUTF8String(text);
+    const std::size_t slash = text.find("\u2044");
+    if (slash == std::string::npos) return std::nullopt;
+    return std::pair{std::atoi(text.c_str()), std::atoi(text.c_str() + slash + 3)};
+}
+
+// A Roman numeral of Unicode's letter-like forms (Ⅰ to Ⅻ, ⅰ to ⅻ, Ⅼ, Ⅽ, Ⅾ, Ⅿ), by its value; 0 for anything else.
+int RomanValue(char16_t c) {
+    if (c < 0x2160 || c > 0x217F) return 0;
+    return static_cast<int>(u_getNumericValue(c));
 }
 
 bool IsMinus(char16_t c) { return c == u'-' || c == u'−'; }
@@ -217,14 +277,27 @@ private:
     }
 
     std::optional<std::int32_t> ReadExpression(std::int32_t i, std::u16string& spoken) const {
+        if (auto end = ReadSign(i, spoken)) return end;
         std::int32_t at = i;
+        // ~100元 is about a hundred yuan; 3~5 stays a range, read below.
+        const bool about = (At(at) == u'~') && Digit(at + 1) && !Digit(at - 1);
+        if (about) ++at;
         const Currency* currency = nullptr;
         for (const Currency& candidate : kCurrencies)
             if (text_[at] == candidate.sign) currency = &candidate;
         if (currency) at += At(at + 1) == u' ' ? 2 : 1;
         const bool negative = IsMinus(At(at)) && Digit(at + 1) && !Digit(at - 1) && !IsLatinLetter(At(at - 1));
         if (negative) ++at;
-        if (!Digit(at)) return std::nullopt;
+        if (!Digit(at)) {
+            if (!VulgarFraction(At(at)) || currency || negative) return std::nullopt;
+            spoken = (about ? std::u16string(Say(kAbout)) : u"") + FractionWords(*VulgarFraction(At(at)));
+            return at + 1;
+        }
+        if (about) {
+            const std::int32_t end = ReadQuantity(at, false, nullptr, spoken);
+            spoken = Say(kAbout) + spoken;
+            return end;
+        }
         if (!currency && !negative) {
             if (auto end = ReadDate(at, spoken)) return end;
             if (auto end = ReadTimeOrRatio(at, spoken)) return end;
@@ -232,6 +305,40 @@ private:
             if (auto end = ReadFraction(at, spoken)) return end;
         }
         return ReadQuantity(at, negative, currency, spoken);
+    }
+
+    // Signs read as words where no number is: the middle dot between names and in titles (约翰・史密斯) as the
+    // pause it is, a Roman numeral (第Ⅲ章) as its number, a unit of one character (㎏) as its name.
+    std::optional<std::int32_t> ReadSign(std::int32_t i, std::u16string& spoken) const {
+        const char16_t c = text_[i];
+        if (c == u'・' || c == u'･') {
+            spoken = Say(kPause);
+            return i + 1;
+        }
+        if (RomanValue(c)) {
+            std::int32_t end = i;
+            int value = 0;
+            for (; RomanValue(At(end)); ++end) {
+                const int here = RomanValue(At(end)), next = RomanValue(At(end + 1));
+                value += here < next ? -here : here;
+            }
+            if (value <= 0) return std::nullopt;
+            spoken = words_.Cardinal(value);
+            return end;
+        }
+        if (IsCompatibilityUnit(c)) {
+            for (const Unit& unit : kUnits)
+                if (unit.symbol.size() == 1 && unit.symbol[0] == c) {
+                    spoken = Say(unit.name);
+                    return i + 1;
+                }
+        }
+        return std::nullopt;
+    }
+
+    // A fraction: 四分之三.
+    std::u16string FractionWords(std::pair<int, int> fraction) const {
+        return words_.Cardinal(fraction.second) + Say(kFraction) + words_.Cardinal(fraction.first);
     }
 
     // 2024-03-05, 2024/3/5, 2024.3.5: 二〇二四年三月五日.
@@ -357,6 +464,10 @@ private:
             numbers[1].negative = second > end + 1;
             end = numbers[1].end;
         }
+        // 1½ is one and a half: 一又二分之一.
+        std::optional<std::pair<int, int>> andFraction;
+        if (numbers.size() == 1 && numbers[0].Plain() && !numbers[0].negative && VulgarFraction(At(end)))
+            andFraction = VulgarFraction(At(end++));
         const Suffix suffix = ReadSuffix(end, unit);
         const bool money = currency || (suffix == Suffix::None && At(end) == kYuan);
         const bool years = suffix == Suffix::None && At(end) == u'年' &&
@@ -381,6 +492,7 @@ private:
                 spoken += years ? words_.Digits(number.integer) : Quantity(number, money, liang);
             }
         }
+        if (andFraction) spoken += Say(kAnd) + FractionWords(*andFraction);
         if (suffix == Suffix::Celsius) spoken += Say(kCelsius);
         if (suffix == Suffix::Fahrenheit || suffix == Suffix::Degree) spoken += Say(kDegree);
         if (unit) spoken += Say(unit->name);

@@ -30,7 +30,12 @@
  *    addresses of three parts or more (2.0.1 → 二点〇点一);
  *  - currency (¥ ￥ $ € £ before the number, 元 after it) and common units
  *    after it (km, m, cm, mm, kg, g, mg, L, mL, °C, ℃, °F, m², km/h, GB,
- *    MB, KB, Hz, kHz and a few more).
+ *    MB, KB, Hz, kHz and a few more), and the CJK compatibility units (㎏,
+ *    ㎞, ㎡, ...) also without one;
+ *  - signs: a tilde before a number is about (~100元 约一百元), vulgar
+ *    fractions (½ 二分之一, 1½ 一又二分之一), Roman numerals (第Ⅲ章
+ *    第三章), and a middle dot between names or in a title (约翰・史密斯)
+ *    the pause it stands for.
  *
  * Numbers inside words of Latin letters ("MP3", "COVID-19") are left as
  * they are: they are read with the word.

@@ -44,6 +44,7 @@ bool OneKeepsItsTone(const Context& context, std::int32_t i, bool endsWord) {
     if (before == U'第' || IsDigitName(after) || after == U'月' || after == U'号') return true;
     if (IsDigitName(before) || before == U'十') return true;
     if (IsNumberUnit(before) && !IsNumberUnit(after)) return true;  // 一千一, but 一万一千
+    if (after == U'又' || (after == U'点' && IsDigitName(context.At(i + 2)))) return true;  // 一又二分之一, 一点五
     return endsWord || context.NextCitationTone(i) == 0;
 }
 

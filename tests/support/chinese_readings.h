@@ -91,6 +91,22 @@ inline constexpr Reading kMoneyAndUnits[] = {
     {u"44.1kHz", u"四十四点一千赫", u"四十四點一千赫"},
 };
 
+// Signs inside Chinese: a middle dot is a pause, a tilde before a number "about", fractions, Roman numerals and
+// units of one character are read as words.
+inline constexpr Reading kSigns[] = {
+    {u"约翰・史密斯", u"约翰、史密斯", u"约翰、史密斯"},
+    {u"《感遇・其一》", u"《感遇、其一》", u"《感遇、其一》"},
+    {u"~100元", u"约一百元", u"約一百元"},
+    {u"½杯水", u"二分之一杯水", u"二分之一杯水"},
+    {u"1½个", u"一又二分之一个", u"一又二分之一个"},
+    {u"第Ⅲ章", u"第三章", u"第三章"},
+    {u"ⅩⅡ月", u"十二月", u"十二月"},
+    {u"5㎏", u"五千克", u"五公斤"},
+    {u"20㎡", u"二十平方米", u"二十平方米"},
+    {u"每㎞", u"每公里", u"每公里"},
+    {u"37℃", u"三十七摄氏度", u"三十七攝氏度"},
+};
+
 // Texts whose numbers are not the reader's to rewrite, or that have none.
 inline constexpr Reading kUnchanged[] = {
     {u"今天天气很好。", u"今天天气很好。", u"今天天气很好。"},
@@ -104,6 +120,7 @@ inline constexpr Category kCategories[] = {
     {"dates and times", kDatesAndTimes},
     {"digit strings", kDigitStrings},
     {"money and units", kMoneyAndUnits},
+    {"signs", kSigns},
     {"unchanged", kUnchanged},
 };
 

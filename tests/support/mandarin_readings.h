@@ -61,10 +61,10 @@ inline constexpr Reading kThirdTones[] = {
 };
 
 inline constexpr Reading kNeutralTones[] = {
-    {u"朋友", "peng2you5"}, {u"衣服", "yi1fu5"},   {u"漂亮", "piao4liang5"}, {u"明白", "ming2bai5"},
-    {u"休息", "xiu1xi5"},   {u"东西", "dong1xi5"}, {u"妈妈", "ma1ma5"},      {u"看看", "kan4kan5"},
-    {u"桌子", "zhuo1zi5"},  {u"木头", "mu4tou5"},  {u"他们", "ta1men5"},     {u"我的", "wo3 de5"},
-    {u"走走", "zou2zou5"},
+    {u"朋友", "peng2you5"}, {u"衣服", "yi1fu5"},   {u"漂亮", "piao4liang5"},      {u"明白", "ming2bai5"},
+    {u"休息", "xiu1xi5"},   {u"东西", "dong1xi5"}, {u"妈妈", "ma1ma5"},           {u"看看", "kan4kan5"},
+    {u"桌子", "zhuo1zi5"},  {u"木头", "mu4tou5"},  {u"他们", "ta1men5"},          {u"我的", "wo3 de5"},
+    {u"走走", "zou2zou5"},  {u"三个", "san1ge5"},  {u"两个人", "liang3ge5 ren2"},
 };
 
 inline constexpr Reading kRhotic[] = {
@@ -80,6 +80,8 @@ inline constexpr Reading kNumbersWithOne[] = {
     {u"一千", "yi4qian1"},
     {u"一万一千", "yi2wan4yi4qian1"},
     {u"一百零一", "yi4bai3 ling2 yi1"},
+    {u"一点五", "yi1dian3 wu3"},
+    {u"一又二分之一", "yi1 you4 er4fen1zhi1yi1"},
 };
 
 inline constexpr Category kCategories[] = {
