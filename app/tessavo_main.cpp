@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/the_engine.h"
+#include "platform/language/pronunciations.h"
 #include "platform/platform.h"
 #include "platform/process/log.h"
 #include "platform/process/termination.h"
@@ -63,6 +64,9 @@ int TessavoMain(int argc, char** argv) {
     // Ctrl+C and kill end the program at any moment, a long export included.
     termination::InstallHandlers();
     PlatformInitialize();
+    // The voices skip the broken lines of the user's pronunciation list; the user is told which.
+    for (const std::string& problem : language::ReadPronunciations(language::PronunciationsPath()).problems)
+        std::fprintf(stderr, "tessavo: %s\n", problem.c_str());
     ChangeToProgramFolder();
     CreateTheEngine();
 

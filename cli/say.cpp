@@ -17,8 +17,10 @@
 #include "cli/voice_choice.h"
 #include "platform/automation/utf.h"
 #include "platform/language/chinese_reading.h"
+#include "platform/language/pronunciations.h"
 #include "platform/mandarin/mandarin_reading.h"
 #include "platform/mandarin/pinyin_text.h"
+#include "platform/mandarin/user_words.h"
 #include "platform/process/helper_folder.h"
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
@@ -297,17 +299,36 @@ void PrintText(Parcels& parcels) {
     std::fputc('\n', stdout);
 }
 
-// The text's Chinese characters as pinyin, with the table beside the workers.
-void PrintPinyin(Parcels& parcels, bool spoken) {
+// The text's Chinese characters as pinyin, with the table beside the workers and the user's own Han words; the
+// rest of the text, respellings and all, stays as it stands.
+void PrintPinyin(Parcels& parcels, bool spoken, const language::PronunciationList& pronunciations) {
     const mandarin::MandarinTable table(process::HelperFolder() / "mandarin.table");
     if (!table.Usable()) throw SayError(ExitStatus::EngineUnavailable, "cannot read Mandarin: " + table.Problem());
+    std::vector<std::string> problems;  // told already, as the list was read
+    const std::vector<mandarin::UserWord> userWords = mandarin::UserWordsOf(table, pronunciations, problems);
     while (const auto parcel = parcels.Next()) {
         // As spoken, numbers are read out first, as the voices read them.
         const std::u16string text =
             spoken ? language::ReadNumbersInChinese(*parcel, language::ChineseVariety::Mandarin).Spoken() : *parcel;
-        std::fputs(mandarin::PinyinForReaders(mandarin::ReadMandarin(table, text), table, spoken).c_str(), stdout);
+        std::fputs(mandarin::PinyinForReaders(mandarin::ReadMandarin(table, text, userWords), table, spoken).c_str(),
+                   stdout);
     }
     std::fputc('\n', stdout);
+}
+
+// The user's pronunciation list, the one named or their own, for the voices (whose workers take it from the
+// environment) and for --pinyin; its broken lines are told. A list named that cannot be read ends the run.
+language::PronunciationList UsePronunciations(const std::optional<std::string>& named) {
+    if (named) {
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(*named, error);
+        if (!std::filesystem::is_regular_file(path, error))
+            throw SayError(ExitStatus::InputUnreadable, "cannot read " + *named + ": no such file");
+        setenv("TESSAVO_PRONUNCIATIONS", path.c_str(), 1);
+    }
+    language::PronunciationList list = language::ReadPronunciations(language::PronunciationsPath());
+    for (const std::string& problem : list.problems) std::fprintf(stderr, "tessavo-say: %s\n", problem.c_str());
+    return list;
 }
 
 void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings, synthesis::Transcription notation) {
@@ -324,6 +345,7 @@ void PrintTranscription(Parcels& parcels, const speech::VoiceSettings& settings,
 ExitStatus Say(const SayOptions& options) {
     // The engines start, and the sound output loads, while the input is read.
     const bool printsText = options.textOnly || options.pinyin;
+    const language::PronunciationList pronunciations = UsePronunciations(options.pronunciations);
     if (!printsText) synthesis::TheSynthesis().Start();
     std::optional<SoundOutput> output;
     if (!options.listVoices && !options.output && !options.transcription && !printsText) output.emplace();
@@ -342,7 +364,7 @@ ExitStatus Say(const SayOptions& options) {
         return ExitStatus::Done;
     }
     if (options.pinyin) {
-        PrintPinyin(parcels, *options.pinyin);
+        PrintPinyin(parcels, *options.pinyin, pronunciations);
         return ExitStatus::Done;
     }
     const speech::VoiceSettings settings = SettingsOf(options, source.Language());

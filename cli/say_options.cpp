@@ -77,6 +77,11 @@ constexpr OptionInfo kOptions[] = {
     {'\0', "encoding", "name",
      "The input's encoding (an iconv name such as GB18030). Default: a byte-order mark, else "
      "UTF-8, else the legacy encoding of the user's language, else the one detected."},
+    {'\0', "pronunciations", "file",
+     "Speaks the words <file> lists as it says, before anything else: a word a line, then how it is "
+     "spoken, as pinyin with tone numbers for Chinese (重庆 chong2qing4) or as a respelling for "
+     "other languages (Tessavo tess ah vo). A broken line is told and skipped. Default: "
+     "~/.config/tessavo/pronunciations.txt, where there is one."},
     {'\0', "phonemes", nullptr,
      "Prints the phonemes the text would be spoken with, a line per clause, instead of speaking "
      "it: espeak-ng's phoneme mnemonics (as espeak-ng -x shows them), or flite's phones."},
@@ -191,6 +196,7 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         options.pinyin = how == "spoken";
     }
     if (line.IsSet("encoding")) options.encoding = *line.Value("encoding");
+    if (line.IsSet("pronunciations")) options.pronunciations = *line.Value("pronunciations");
     if (line.IsSet("phonemes")) options.transcription = synthesis::Transcription::Phonemes;
     if (line.IsSet("ipa")) options.transcription = synthesis::Transcription::Ipa;
     if (options.transcription && options.output)

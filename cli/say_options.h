@@ -30,9 +30,10 @@ struct SayOptions {
     bool splitChapters = false;           /**< write a file for each of the documents' chapters */
     std::optional<std::string> subtitles; /**< also write subtitles that follow the speech into this file */
     std::optional<std::string> encoding;
-    InputFormat from = InputFormat::Found; /**< what the inputs are */
-    bool textOnly = false;                 /**< print the text that would be spoken instead of speaking it */
-    documents::ReadingOptions reading;     /**< what of documents is read besides their text */
+    std::optional<std::string> pronunciations; /**< the user's pronunciation list, instead of their own */
+    InputFormat from = InputFormat::Found;     /**< what the inputs are */
+    bool textOnly = false;                     /**< print the text that would be spoken instead of speaking it */
+    documents::ReadingOptions reading;         /**< what of documents is read besides their text */
     /** Print the phonemes the text would be spoken with instead of speaking it. */
     std::optional<synthesis::Transcription> transcription;
     /** Print the text's Chinese as pinyin instead of speaking it: with citation tones, or (true) as spoken. */

@@ -23,6 +23,7 @@ CharacterSound SoundOf(const MandarinTable& table, const CutText& cut, std::size
     const char32_t c = cut.Character(at);
     const table::SyllableCode inWord = DictionarySyllable(cut, word, at);
     CharacterSound sound{inWord, table::SpokenToneOf(inWord)};
+    if (cut.userWords[word]) return sound;
     if (const table::Polyphone* polyphone = table.Polyphone(c)) {
         const table::SyllableCode chosen = ChooseReading(table, *polyphone, cut, word, at);
         // The word's neutral tone stays where the model agrees with the dictionary on the syllable.
@@ -37,8 +38,9 @@ CharacterSound SoundOf(const MandarinTable& table, const CutText& cut, std::size
 
 }  // namespace
 
-MandarinReading ReadMandarin(const MandarinTable& table, std::u16string_view text) {
-    MandarinReading reading{CutIntoWords(table, text), {}};
+MandarinReading ReadMandarin(const MandarinTable& table, std::u16string_view text,
+                             std::span<const UserWord> userWords) {
+    MandarinReading reading{CutIntoWords(table, text, userWords), {}};
     const CutText& cut = reading.cut;
     reading.sounds.resize(cut.characters.size());
     for (std::size_t word = 0; word < cut.WordCount(); ++word)

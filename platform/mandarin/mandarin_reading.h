@@ -31,7 +31,8 @@ struct MandarinReading {
     std::vector<CharacterSound> sounds;  // one per character of the cut
 };
 
-/** How @p text is read; the text must outlive the reading. */
-MandarinReading ReadMandarin(const MandarinTable& table, std::u16string_view text);
+/** How @p text is read, the user's own words as they gave them; the text must outlive the reading. */
+MandarinReading ReadMandarin(const MandarinTable& table, std::u16string_view text,
+                             std::span<const UserWord> userWords = {});
 
 }  // namespace mandarin

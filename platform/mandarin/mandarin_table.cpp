@@ -130,4 +130,13 @@ std::string_view MandarinTable::Spelling(table::SyllableCode syllable) const {
     return {letters, strnlen(letters, sizeof spellings[place].letters)};
 }
 
+unsigned MandarinTable::SpellingPlace(std::string_view letters) const {
+    if (!header_ || letters.empty()) return 0;
+    const auto spellings = Section<table::Spelling>(header_->spellings);
+    for (std::size_t place = 1; place < spellings.size(); ++place)
+        if (Spelling(table::MakeSyllable(static_cast<unsigned>(place), 0, 0)) == letters)
+            return static_cast<unsigned>(place);
+    return 0;
+}
+
 }  // namespace mandarin

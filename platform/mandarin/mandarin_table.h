@@ -58,6 +58,8 @@ public:
 
     /** The letters of a syllable's spelling: "hang". */
     std::string_view Spelling(table::SyllableCode syllable) const;
+    /** The place of the spelling @p letters ("hang", "lv") among the table's; 0 where Mandarin has none such. */
+    unsigned SpellingPlace(std::string_view letters) const;
 
 private:
     template <typename Record>

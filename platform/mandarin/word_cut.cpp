@@ -8,6 +8,9 @@ namespace mandarin {
 
 namespace {
 
+// What a word of the user's own adds to a cut, far beyond what all the words of any text take away.
+constexpr double kUserWordWeight = 1e9;
+
 // The characters of @p text with where each begins.
 void ReadCharacters(std::u16string_view text, CutText& cut) {
     for (std::size_t at = 0; at < text.size();) {
@@ -21,11 +24,13 @@ void ReadCharacters(std::u16string_view text, CutText& cut) {
 
 // Cuts the Han characters [from, to) of @p cut into words: the best cut of what follows each character is known
 // before that character's own, so one pass from the end finds the best cut of the whole run.
-void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t from, std::int32_t to, CutText& cut) {
+void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t from, std::int32_t to,
+            std::span<const UserWord> userWords, CutText& cut) {
     struct Step {
         double logShare = -std::numeric_limits<double>::infinity();
         std::int32_t next = 0;
         const table::SyllableCode* reading = nullptr;
+        bool user = false;
     };
     std::vector<Step> best(static_cast<std::size_t>(to - from + 1));
     best.back().logShare = 0;
@@ -42,16 +47,27 @@ void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t f
                           const double logShare = word.logShare + best[static_cast<std::size_t>(end - from)].logShare;
                           if (logShare > step.logShare) step = {logShare, end, word.reading};
                       });
+        // The user's words are certain: every cut that has one outweighs every cut that has not.
+        const std::u16string_view rest = text.substr(static_cast<std::size_t>(start));
+        for (const UserWord& word : userWords) {
+            if (!rest.starts_with(word.word) || cut.Start(to) - start < static_cast<std::int32_t>(word.word.size()))
+                continue;
+            std::int32_t end = i;
+            while (cut.Start(end) < start + static_cast<std::int32_t>(word.word.size())) ++end;
+            const double logShare = kUserWordWeight + best[static_cast<std::size_t>(end - from)].logShare;
+            if (logShare > step.logShare) step = {logShare, end, word.reading.data(), true};
+        }
     }
     for (std::int32_t i = from; i < to; i = best[static_cast<std::size_t>(i - from)].next) {
         cut.wordStarts.push_back(i);
         cut.wordReadings.push_back(best[static_cast<std::size_t>(i - from)].reading);
+        cut.userWords.push_back(best[static_cast<std::size_t>(i - from)].user);
     }
 }
 
 }  // namespace
 
-CutText CutIntoWords(const MandarinTable& table, std::u16string_view text) {
+CutText CutIntoWords(const MandarinTable& table, std::u16string_view text, std::span<const UserWord> userWords) {
     CutText cut;
     cut.text = text;
     ReadCharacters(text, cut);
@@ -60,12 +76,13 @@ CutText CutIntoWords(const MandarinTable& table, std::u16string_view text) {
         if (!text::IsHan(cut.Character(i))) {
             cut.wordStarts.push_back(i);
             cut.wordReadings.push_back(nullptr);
+            cut.userWords.push_back(false);
             ++i;
             continue;
         }
         std::int32_t end = i + 1;
         while (end < count && text::IsHan(cut.Character(end))) ++end;
-        CutRun(table, text, i, end, cut);
+        CutRun(table, text, i, end, userWords, cut);
         i = end;
     }
     cut.wordStarts.push_back(count);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/mandarin/mandarin_table.h"
+#include "platform/mandarin/user_words.h"
 
 namespace mandarin {
 
@@ -23,6 +25,8 @@ struct CutText {
     std::vector<std::int32_t> wordStarts;
     /** Each word's syllables in the dictionary, one per UTF-16 code unit; null for a word of one character. */
     std::vector<const table::SyllableCode*> wordReadings;
+    /** Whether each word is the user's own, read as they gave it whatever its context. */
+    std::vector<bool> userWords;
 
     char32_t Character(std::int32_t i) const { return characters[static_cast<std::size_t>(i)]; }
     std::int32_t Start(std::int32_t i) const { return starts[static_cast<std::size_t>(i)]; }
@@ -30,6 +34,7 @@ struct CutText {
     std::int32_t WordLength(std::size_t word) const { return wordStarts[word + 1] - wordStarts[word]; }
 };
 
-CutText CutIntoWords(const MandarinTable& table, std::u16string_view text);
+/** @p text cut into words; a word of @p userWords always stands as a word where it is written. */
+CutText CutIntoWords(const MandarinTable& table, std::u16string_view text, std::span<const UserWord> userWords = {});
 
 }  // namespace mandarin

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/process/log.h"
+#include "platform/process/user_files.h"
 
 namespace synthesis {
 
@@ -56,14 +57,8 @@ struct OpenFile {
 }  // namespace
 
 std::filesystem::path VoiceListFile(std::string_view worker) {
-    std::filesystem::path folder;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        folder = std::filesystem::path(home) / ".cache";
-    else
-        return {};
-    return folder / "tessavo" / (std::string(worker) + ".voices");
+    const std::filesystem::path folder = process::UserFolder("XDG_CACHE_HOME", ".cache");
+    return folder.empty() ? folder : folder / "tessavo" / (std::string(worker) + ".voices");
 }
 
 std::optional<std::vector<VoiceInfo>> KeptVoiceList(const std::filesystem::path& file, std::string_view key) {

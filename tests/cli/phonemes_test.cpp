@@ -2,6 +2,8 @@
 // itself shows (espeak-ng -x) for the words the text is meant to be read as.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/automation/utf.h"
@@ -147,6 +149,37 @@ TEST(PinyinTest, ChineseIsShownAsPinyinWithItsTones) {
         const ProgramRun spoken = RunProgram({TESSAVO_SAY, "--pinyin=spoken", "-t", row.text});
         EXPECT_EQ(spoken.out, std::string(row.spoken) + "\n");
     }
+}
+
+// The user's pronunciations come before everything else, from the list
+// named or their own: a Chinese word as the pinyin they gave it, any other
+// word as its respelling; a broken line is told with its number and the
+// rest is spoken.
+TEST(PronunciationsTest, TheUsersOwnPronunciationsComeFirst) {
+    char folder[] = "/tmp/pronunciations-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path config = std::filesystem::path(folder) / "tessavo";
+    std::filesystem::create_directories(config);
+    const std::string list = (config / "pronunciations.txt").string();
+    std::ofstream(list) << "行长 xing2zhang3\nTessavo\nWeChat wee chat\n";
+    constexpr char kEnglish[] = "Chinese (Mandarin, latin as English)";
+    const std::string text = "银行行长用WeChat";
+    const std::vector<std::string> expected{Part("sit/cmn-Latn-pinyin", "yin2hang2 xing2zhang3 yong4") + " (en)" +
+                                            Part("en-us", "wee chat") + "(cmn)"};
+    const ProgramRun named =
+        RunProgram({TESSAVO_SAY, "--phonemes", "--voice", kEnglish, "--pronunciations", list}, text);
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(Lines(named.out), expected);
+    EXPECT_EQ(named.err, "tessavo-say: " + list + ":2: no pronunciation after the word\n");
+    const ProgramRun own =
+        RunProgram({TESSAVO_SAY, "--phonemes", "--voice", kEnglish}, text, {"XDG_CONFIG_HOME=" + std::string(folder)});
+    EXPECT_EQ(Lines(own.out), expected) << "the user's own list, where they keep it";
+    EXPECT_EQ(RunProgram({TESSAVO_SAY, "--pinyin", "--pronunciations", list}, text).out,
+              "yín háng xíng zhǎng yòng WeChat\n");
+    const ProgramRun missing = RunProgram({TESSAVO_SAY, "--pronunciations", list + ".none", "-t", "x"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "tessavo-say: cannot read " + list + ".none: no such file\n");
+    std::filesystem::remove_all(folder);
 }
 
 // Other languages' voices show just what espeak-ng shows, in its notation or the IPA; flite's its phones.

@@ -1,10 +1,11 @@
 // Fuzzes how Chinese text is read: any text, as each Chinese voice of
-// espeak-ng's worker plans to read it (numbers in words, Mandarin as the
-// pinyin of the front end with the table the build compiled, runs for the
-// voice of Latin words), must never crash, must account for every character
-// of the original, and must tell each spoken word at a place inside the
-// original, in the order of the text; its runs must cover the spoken text in
-// order.
+// espeak-ng's worker plans to read it (the user's pronunciations, numbers in
+// words, Mandarin as the pinyin of the front end with the table the build
+// compiled, runs for the voice of Latin words), must never crash, must
+// account for every character of the original, and must tell each spoken
+// word at a place inside the original, in the order of the text; its runs
+// must cover the spoken text in order. An input with a NUL byte is a
+// pronunciation list before it and the text after it.
 #include <cstdint>
 #include <string>
 
@@ -20,14 +21,27 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-const mandarin::MandarinTable& Table() {
-    static const mandarin::MandarinTable table(TESSAVO_MANDARIN_TABLE);
-    Check(table.Usable());
-    return table;
-}
+class FuzzSources final : public ReadingSources {
+public:
+    explicit FuzzSources(std::string_view list) : list_(ParsePronunciations(list)) {
+        std::vector<std::string> problems;
+        words_ = mandarin::UserWordsOf(Mandarin(), list_, problems);
+    }
+    const PronunciationList& Pronunciations() override { return list_; }
+    const mandarin::MandarinTable& Mandarin() override {
+        static const mandarin::MandarinTable table(TESSAVO_MANDARIN_TABLE);
+        Check(table.Usable());
+        return table;
+    }
+    std::span<const mandarin::UserWord> MandarinWords() override { return words_; }
 
-void CheckPlan(const std::u16string& text, const char* voice) {
-    const ReadingPlan plan = PlanReading(voice, text, Table);
+private:
+    PronunciationList list_;
+    std::vector<mandarin::UserWord> words_;
+};
+
+void CheckPlan(const std::u16string& text, const char* voice, FuzzSources& sources) {
+    const ReadingPlan plan = PlanReading(voice, text, sources);
     const RewrittenText& rewritten = plan.text;
     const auto length = static_cast<std::int32_t>(text.size());
     Check(rewritten.OriginalLength() == length);
@@ -55,8 +69,11 @@ void CheckPlan(const std::u16string& text, const char* voice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::u16string text = automation::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
-    for (const char* voice : {"sit/cmn", "sit/cmn-Latn-pinyin", "sit/yue", "sit/yue-Latn-jyutping"})
-        CheckPlan(text, voice);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = input.find('\0');
+    FuzzSources sources(nul == std::string_view::npos ? std::string_view() : input.substr(0, nul));
+    const std::u16string text = automation::Utf8ToUtf16(nul == std::string_view::npos ? input : input.substr(nul + 1));
+    for (const char* voice : {"sit/cmn", "sit/cmn-Latn-pinyin", "sit/yue", "sit/yue-Latn-jyutping", "gmw/en-US"})
+        CheckPlan(text, voice, sources);
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/process/log.h"
 #include "worker/espeak/prepared_text.h"
 #include "worker/espeak/reading_plan.h"
 #include "worker/files_key.h"
@@ -134,17 +133,6 @@ std::vector<synthesis::VoiceInfo> EspeakEngine::Voices() {
     return voices;
 }
 
-const mandarin::MandarinTable& EspeakEngine::Mandarin() {
-    if (!mandarin_) {
-        std::error_code error;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-        mandarin_ = std::make_unique<mandarin::MandarinTable>(program.parent_path() / "mandarin.table");
-        if (!mandarin_->Usable())
-            logging::Note("Mandarin is read by espeak-ng alone: %s", mandarin_->Problem().c_str());
-    }
-    return *mandarin_;
-}
-
 bool EspeakEngine::UseVoice(const std::string& voice) {
     if (loadedVoice_ == voice) return true;
     if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) return false;
@@ -176,8 +164,7 @@ bool EspeakEngine::Speak(const synthesis::Synthesize& request, worker::SpeechOut
     std::optional<worker::SlowedOutput> slowed;
     if (request.wordsPerMinute < espeakRATE_MINIMUM)
         slowed.emplace(output, static_cast<double>(request.wordsPerMinute) / espeakRATE_MINIMUM);
-    const ReadingPlan plan =
-        PlanReading(request.voice, request.text, [this]() -> const mandarin::MandarinTable& { return Mandarin(); });
+    const ReadingPlan plan = PlanReading(request.voice, request.text, sources_);
     Job job{slowed ? &*slowed : &output, plan};
     for (const ReadingPlan::Run& run : plan.runs) {
         if (!SynthesizeRun(run, request, job)) return false;
@@ -189,8 +176,7 @@ bool EspeakEngine::Speak(const synthesis::Synthesize& request, worker::SpeechOut
 
 bool EspeakEngine::Transcribe(const synthesis::Synthesize& request, std::vector<std::string>& lines) {
     if (!problem_.empty() || request.voice.empty()) return false;
-    const ReadingPlan plan =
-        PlanReading(request.voice, request.text, [this]() -> const mandarin::MandarinTable& { return Mandarin(); });
+    const ReadingPlan plan = PlanReading(request.voice, request.text, sources_);
     Job job{nullptr, plan};
     const int notation =
         request.transcription == synthesis::Transcription::Ipa ? espeakPHONEMES_IPA : espeakPHONEMES_SHOW;

@@ -2,10 +2,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <memory>
-
-#include "platform/mandarin/mandarin_table.h"
 #include "worker/espeak/reading_plan.h"
+#include "worker/espeak/reading_sources.h"
 #include "worker/worker_loop.h"
 
 /**
@@ -35,11 +33,6 @@ private:
     struct Job;
     static int OnSynthesized(short* wav, int count, espeak_EVENT* events);
 
-    /**
-     * The Mandarin table beside this worker's program, mapped into memory
-     * when a Mandarin voice first reads a text.
-     */
-    const mandarin::MandarinTable& Mandarin();
     /** Loads @p voice unless it is loaded already; false when espeak-ng has no such voice. */
     bool UseVoice(const std::string& voice);
     /** Synthesizes one run of @p job's text, with its voice and @p request's rate and volume. */
@@ -48,5 +41,5 @@ private:
     std::string problem_;
     std::string voicesKey_;
     std::string loadedVoice_;
-    std::unique_ptr<mandarin::MandarinTable> mandarin_;
+    WorkerReadingSources sources_;
 };

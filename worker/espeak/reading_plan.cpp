@@ -43,13 +43,15 @@ std::vector<language::LanguageRun> Runs(std::u16string_view text, bool latinApar
 
 }  // namespace
 
-ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, const MandarinTableSource& mandarin) {
+ReadingPlan PlanReading(const std::string& voice, std::u16string_view original, ReadingSources& sources) {
     ReadingPlan plan;
+    plan.text = language::Respell(original, sources.Pronunciations());
+    const std::u16string respelled = plan.text.Rewritten() ? plan.text.Spoken() : std::u16string();
+    const std::u16string_view text = plan.text.Rewritten() ? std::u16string_view(respelled) : original;
     const VoiceReading* reading = nullptr;
     for (const VoiceReading& candidate : kChineseVoices)
         if (voice == candidate.voice) reading = &candidate;
     if (!reading) {
-        plan.text.Keep(text);
         plan.runs.push_back({voice,
                              "",
                              {0, static_cast<std::int32_t>(text.size())},
@@ -57,14 +59,16 @@ ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, cons
         return plan;
     }
     plan.languageCode = reading->languageCode;
-    plan.text = language::ReadNumbersInChinese(text, reading->variety);
+    const language::RewrittenText numbers = language::ReadNumbersInChinese(text, reading->variety);
+    plan.text = plan.text.Rewritten() ? language::RewrittenText::Compose(plan.text, numbers) : numbers;
     // Where the words are read as pinyin, the runs found in the words are moved to where they are spoken.
     std::vector<language::LanguageRun> runs = Runs(plan.text.Spoken(), reading->latinVoice != nullptr);
     const mandarin::MandarinTable* table =
-        reading->variety == language::ChineseVariety::Mandarin ? &mandarin() : nullptr;
+        reading->variety == language::ChineseVariety::Mandarin ? &sources.Mandarin() : nullptr;
     if (table && table->Usable()) {
         const std::u16string words = plan.text.Spoken();
-        const language::RewrittenText pinyin = mandarin::PinyinForSpeech(mandarin::ReadMandarin(*table, words), *table);
+        const language::RewrittenText pinyin =
+            mandarin::PinyinForSpeech(mandarin::ReadMandarin(*table, words, sources.MandarinWords()), *table);
         for (language::LanguageRun& run : runs)
             run.stretch = {pinyin.SpokenAt(run.stretch.from), pinyin.SpokenAt(run.stretch.to)};
         plan.text = language::RewrittenText::Compose(plan.text, pinyin);

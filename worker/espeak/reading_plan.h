@@ -1,17 +1,21 @@
 #pragma once
 
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/language/pronunciations.h"
 #include "platform/language/rewritten_text.h"
 #include "platform/mandarin/mandarin_table.h"
+#include "platform/mandarin/user_words.h"
 
 /**
  * How espeak-ng reads a text with one of its voices: the text as it is to
  * be spoken, and the runs of it that each voice speaks.
  *
+ * Every voice first speaks the words of the user's pronunciation list as
+ * they are respelled there (language::Respell).
  * Its Chinese voices get the help their names promise. Mandarin and
  * Cantonese read numbers, and the signs and units around them, as words
  * (language::ReadNumbersInChinese). Mandarin's Han characters are read as
@@ -39,12 +43,21 @@ struct ReadingPlan {
     std::string languageCode; /**< the voice's own language where runs may change it: "cmn" */
 };
 
-/** The Mandarin front end's table: asked for only when a Mandarin voice reads a text. */
-using MandarinTableSource = std::function<const mandarin::MandarinTable&()>;
+/** What texts are read with beside their voice, each asked for only when a text needs it. */
+class ReadingSources {
+public:
+    virtual ~ReadingSources() = default;
+    /** The user's pronunciation list as it is now. */
+    virtual const language::PronunciationList& Pronunciations() = 0;
+    /** The Mandarin front end's table. */
+    virtual const mandarin::MandarinTable& Mandarin() = 0;
+    /** The Han words of the user's pronunciation list, as syllables of the Mandarin table. */
+    virtual std::span<const mandarin::UserWord> MandarinWords() = 0;
+};
 
 /**
  * How @p voice (an espeak-ng voice identifier) reads @p text. Where the
  * Mandarin table is not usable, Han characters are left for the voice to
  * read by itself.
  */
-ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, const MandarinTableSource& mandarin);
+ReadingPlan PlanReading(const std::string& voice, std::u16string_view text, ReadingSources& sources);

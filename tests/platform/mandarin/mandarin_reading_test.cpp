@@ -9,6 +9,7 @@
 #include "platform/automation/utf.h"
 #include "platform/mandarin/mandarin_reading.h"
 #include "platform/mandarin/pinyin_text.h"
+#include "platform/mandarin/user_words.h"
 #include "tests/support/mandarin_readings.h"
 
 using namespace mandarin;
@@ -85,6 +86,26 @@ TEST(PinyinForSpeechTest, EachWordStandsForItsCharacters) {
             original));
         EXPECT_EQ(std::u16string_view(text).substr(original.from, original.to - original.from), row.original);
     }
+}
+
+// The user's own words stand as words wherever they are written and are read as they gave them, over the dictionary,
+// the cut and the polyphone model; a word whose pinyin does not fit is left out and told.
+TEST(UserWordsTest, TheUsersWordsAreReadAsTheyGaveThem) {
+    const language::PronunciationList list =
+        language::ParsePronunciations("行长 xing2zhang3\n还钱 hai2qian2\n𠀾字 hao3zi4\n长长 chang2\n好 hao9\n");
+    std::vector<std::string> problems;
+    const std::vector<UserWord> words = UserWordsOf(Table(), list, problems);
+    EXPECT_EQ(words.size(), 3u);
+    EXPECT_EQ(problems, (std::vector<std::string>{"长长: not a Mandarin syllable for each character: chang2"}));
+    const auto read = [&words](std::u16string_view text) {
+        std::string spoken =
+            automation::Utf16ToUtf8(PinyinForSpeech(ReadMandarin(Table(), text, words), Table()).Spoken());
+        return spoken.substr(0, spoken.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(read(u"银行行长说"), "yin2hang2 xing2zhang3 shuo1");
+    EXPECT_EQ(read(u"他还钱了"), "ta1 hai2qian2 le5");
+    EXPECT_EQ(read(u"一𠀾字"), "yi4 hao3zi4");
+    EXPECT_EQ(SpokenPinyin(u"银行行长说"), "yin2hang2hang2zhang3 shuo1") << "without the user's words";
 }
 
 // A table that is missing or is not one is not used, and says why.
