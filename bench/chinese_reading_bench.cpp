@@ -1,10 +1,14 @@
-// What reading Chinese numbers as words costs an export: a 20,000-character
-// Chinese text with a number, date, price, unit or telephone number every
-// 20 characters, rewritten as the workers rewrite it (pieces of a file's
-// length, numbers in words, Latin runs found), against the export of the
-// same text with "Chinese (Mandarin, latin as English)" by all workers: the
-// rules' time as a share of the export's wall time and of its CPU time.
+// What reading Chinese as a careful reader says it costs an export: a
+// 20,000-character Chinese text (the sentences of mandarin_polyphones.txt)
+// with a number, date, price, unit or telephone number every 20 characters,
+// planned as espeak-ng's worker plans it (pieces of a file's length, numbers
+// in words, the Mandarin front end's pinyin, Latin runs found), against the
+// export of the same text with "Chinese (Mandarin, latin as English)" by all
+// workers: the plan's time as a share of the export's wall time and of its
+// CPU time; and the first plan, with the table not yet in memory.
 // Run: SDL_AUDIODRIVER=dummy build/bench/chinese_reading_bench [runs]
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,19 +17,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/median.h"
+#include "bench/process_memory.h"
 #include "engine/the_engine.h"
 #include "platform/automation/utf.h"
-#include "platform/language/chinese_reading.h"
-#include "platform/language/latin_runs.h"
 #include "platform/platform.h"
+#include "platform/process/helper_folder.h"
 #include "platform/speech/file_speech.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/synthesis/synthesis_service.h"
+#include "worker/espeak/reading_plan.h"
 
 namespace {
 
@@ -35,8 +41,38 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kCharacters = 20000;
 constexpr std::size_t kEvery = 20;
 
+// The benchmark's sentences without their marks, one after another.
+std::u16string Prose() {
+    std::ifstream in(TESSAVO_POLYPHONE_SENTENCES);
+    std::u16string prose;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        for (std::size_t at; (at = line.find('[')) != std::string::npos;) {
+            const std::size_t equals = line.find('=', at), close = line.find(']', at);
+            line = line.substr(0, at) + line.substr(at + 1, equals - at - 1) + line.substr(close + 1);
+        }
+        prose += automation::Utf8ToUtf16(line);
+    }
+    return prose;
+}
+
+// What the plan is made with: the table beside the workers, no pronunciations of the user's.
+class BenchSources final : public ReadingSources {
+public:
+    const language::PronunciationList& Pronunciations() override { return list_; }
+    const mandarin::MandarinTable& Mandarin() override {
+        if (!table_) table_ = std::make_unique<mandarin::MandarinTable>(process::HelperFolder() / "mandarin.table");
+        return *table_;
+    }
+    std::span<const mandarin::UserWord> MandarinWords() override { return {}; }
+
+private:
+    language::PronunciationList list_;
+    std::unique_ptr<mandarin::MandarinTable> table_;
+};
+
 std::u16string ChineseWithNumbers() {
-    const std::u16string prose = u"我们今天在公园里散步看到很多人在跑步和下棋孩子们放风筝老人们聊天天气很好";
+    const std::u16string prose = Prose();
     const std::u16string numbers[] = {u"3.14",  u"2024年", u"50%",         u"¥5.20", u"10:30",
                                       u"3-5天", u"-5°C",   u"13812345678", u"1,234", u"100km/h"};
     std::u16string text;
@@ -49,19 +85,43 @@ std::u16string ChineseWithNumbers() {
     return text;
 }
 
-// Seconds the reading rules take over @p text, cut into a file's pieces as the export cuts it.
-double RulesSeconds(const std::u16string& text) {
+// Seconds the worker's plan takes over @p text, cut into a file's pieces as the export cuts it.
+double PlanSeconds(const std::u16string& text, ReadingSources& sources) {
     const Clock::time_point start = Clock::now();
-    std::size_t spoken = 0;
+    std::size_t runs = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = speech::ChunkEnd(text, at, speech::FileSpeech::kPieceLength);
-        const language::RewrittenText rewritten = language::ReadNumbersInChinese(
-            std::u16string_view(text).substr(at, end - at), language::ChineseVariety::Mandarin);
-        spoken += language::FindLatinRuns(rewritten.Spoken()).size();
+        runs += PlanReading("sit/cmn", std::u16string_view(text).substr(at, end - at), sources).runs.size();
         at = end;
     }
-    if (spoken == 0) std::abort();
+    if (runs == 0) std::abort();
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// tessavo-say run on @p textFile into @p output with the Mandarin voice: its CPU seconds with its workers', and the
+// peak of their summed PSS in MB.
+std::pair<double, double> SayIntoFile(const fs::path& textFile, const fs::path& output) {
+    const fs::path say = fs::read_symlink("/proc/self/exe").parent_path() / ".." / "cli" / "tessavo-say";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(say.c_str(), say.c_str(), "--quiet", "--voice", "zh", textFile.c_str(), "-o", output.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    double megabytes = 0;
+    {
+        PeakMemory memory(child);
+        wait4(child, &status, 0, &usage);
+        megabytes = memory.Megabytes();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "chinese_reading_bench: tessavo-say failed\n");
+        std::exit(2);
+    }
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), megabytes};
 }
 
 // CPU seconds a process has used: utime and stime, fields 14 and 15 of /proc/<pid>/stat.
@@ -89,9 +149,15 @@ double WorkersCpuSeconds() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::u16string text = ChineseWithNumbers();
-    std::vector<double> rules;
-    for (int run = 0; run < 20; ++run) rules.push_back(RulesSeconds(text));
-    const double rulesSeconds = bench::Median(rules);
+    BenchSources sources;
+    const double firstSeconds = PlanSeconds(text, sources);
+    if (!sources.Mandarin().Usable()) {
+        std::fprintf(stderr, "chinese_reading_bench: %s\n", sources.Mandarin().Problem().c_str());
+        return 2;
+    }
+    std::vector<double> plans;
+    for (int run = 0; run < 20; ++run) plans.push_back(PlanSeconds(text, sources));
+    const double rulesSeconds = bench::Median(plans);
 
     PlatformInitialize();
     CreateTheEngine();
@@ -109,15 +175,24 @@ int main(int argc, char** argv) {
         walls.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         cpus.push_back(WorkersCpuSeconds() - cpuBefore);
     }
-    fs::remove(wave);
     ReleaseEngine();
     PlatformUninitialize();
+    const fs::path textFile =
+        fs::temp_directory_path() / ("chinese-reading-bench-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(textFile) << utf8;
+    const auto [sayCpu, sayMegabytes] = SayIntoFile(textFile, wave);
+    fs::remove(textFile);
+    fs::remove(wave);
 
     const double wall = bench::Median(walls), cpu = bench::Median(cpus);
-    std::printf("%zu Chinese characters, a number every %zu: reading rules %.1f ms\n", text.size(), kEvery,
-                rulesSeconds * 1000);
+    std::printf("%zu Chinese characters, a number every %zu: the plan %.1f ms (median of 20), the first %.1f ms\n",
+                text.size(), kEvery, rulesSeconds * 1000, firstSeconds * 1000);
     std::printf("export with all workers: %.2f s wall, %.2f s CPU in the workers (median of %d)\n", wall, cpu, runs);
-    std::printf("the rules' share: %.2f %% of the export's wall time, %.2f %% of its CPU time\n",
+    std::printf("the plan's share: %.2f %% of the export's wall time, %.2f %% of its CPU time\n",
                 100 * rulesSeconds / wall, 100 * rulesSeconds / cpu);
+    std::printf(
+        "tessavo-say --voice zh into a WAV file: %.2f s CPU with its workers (the plan %.2f %% of it), "
+        "peak summed PSS %.1f MB\n",
+        sayCpu, 100 * rulesSeconds / sayCpu, sayMegabytes);
     return 0;
 }

@@ -16,7 +16,6 @@ constexpr std::int32_t kLongestCover = 6;
 
 // A character as the features see it: Han characters and marks as themselves, the rest by their kind.
 std::string Token(const CutText& cut, std::int32_t i) {
-    if (i < 0 || i >= static_cast<std::int32_t>(cut.characters.size())) return "<E>";
     const char32_t c = cut.Character(i);
     const auto at = static_cast<std::size_t>(cut.Start(i));
     if ((c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９')) return "<D>";
@@ -26,7 +25,6 @@ std::string Token(const CutText& cut, std::int32_t i) {
 }
 
 std::string WordText(const CutText& cut, std::size_t word) {
-    if (word >= cut.WordCount()) return "<E>";
     std::string text;
     for (std::int32_t i = cut.wordStarts[word]; i < cut.wordStarts[word + 1]; ++i) text += Token(cut, i);
     return text;
@@ -42,25 +40,32 @@ table::SyllableCode SyllableIn(const CutText& cut, const table::SyllableCode* re
 
 std::vector<std::string> PolyphoneFeatures(const MandarinTable& table, const CutText& cut, std::size_t word,
                                            std::int32_t at) {
-    const auto t = [&cut, at](std::int32_t offset) { return Token(cut, at + offset); };
-    std::vector<std::string> features = {
-        "b",
-        "l1=" + t(-1),
-        "r1=" + t(1),
-        "l2=" + t(-2),
-        "r2=" + t(2),
-        "l3=" + t(-3),
-        "r3=" + t(3),
-        "l21=" + t(-2) + t(-1),
-        "r12=" + t(1) + t(2),
-        "lr=" + t(-1) + t(1),
-        "l321=" + t(-3) + t(-2) + t(-1),
-        "r123=" + t(1) + t(2) + t(3),
-        "w=" + WordText(cut, word),
-        "wp=" + std::to_string(at - cut.wordStarts[word]) + "/" + std::to_string(cut.WordLength(word)),
-        "lw=" + (word > 0 ? WordText(cut, word - 1) : std::string("<E>")),
-        "rw=" + WordText(cut, word + 1),
+    // Contexts that reach past the text's ends are left out: the sentences the model learnt from seldom end near a
+    // polyphone, so what they taught of an end is noise, while a piece of a text to speak often begins near one.
+    std::vector<std::string> features = {"b"};
+    const auto count = static_cast<std::int32_t>(cut.characters.size());
+    const auto add = [&](const char* name, std::int32_t from, std::int32_t to) {
+        if (at + from < 0 || at + to >= count) return;
+        std::string feature = name;
+        for (std::int32_t offset = from; offset <= to; ++offset)
+            if (offset != 0) feature += Token(cut, at + offset);
+        features.push_back(std::move(feature));
     };
+    add("l1=", -1, -1);
+    add("r1=", 1, 1);
+    add("l2=", -2, -2);
+    add("r2=", 2, 2);
+    add("l3=", -3, -3);
+    add("r3=", 3, 3);
+    add("l21=", -2, -1);
+    add("r12=", 1, 2);
+    add("lr=", -1, 1);
+    add("l321=", -3, -1);
+    add("r123=", 1, 3);
+    features.push_back("w=" + WordText(cut, word));
+    features.push_back("wp=" + std::to_string(at - cut.wordStarts[word]) + "/" + std::to_string(cut.WordLength(word)));
+    if (word > 0) features.push_back("lw=" + WordText(cut, word - 1));
+    if (word + 1 < cut.WordCount()) features.push_back("rw=" + WordText(cut, word + 1));
     if (const table::SyllableCode* reading = cut.wordReadings[word]) {
         const table::SyllableCode syllable = SyllableIn(cut, reading, cut.wordStarts[word], at);
         features.push_back("d=" + (syllable ? CitationNumbered(table, syllable) : std::string("?")));
@@ -68,7 +73,6 @@ std::vector<std::string> PolyphoneFeatures(const MandarinTable& table, const Cut
         features.push_back("single");
     }
     // Every dictionary word that covers the character, whether or not the cut chose it.
-    const auto count = static_cast<std::int32_t>(cut.characters.size());
     for (std::int32_t first = std::max(0, at - kCoverBefore); first <= at; ++first) {
         if (!text::IsHan(cut.Character(first))) continue;
         std::int32_t end = first;
