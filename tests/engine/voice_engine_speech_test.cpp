@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/voice_engine.h"
+#include "platform/automation/utf.h"
 #include "platform/platform.h"
 #include "platform/speech/voice_catalogue.h"
 
@@ -31,6 +32,39 @@ TEST_F(VoiceEngineSpeechTest, ListsTheInstalledVoicesWithTheUsersLanguageFirst) 
     EXPECT_TRUE(std::is_sorted(voices.begin() + 1, voices.end()));
     EXPECT_NE(std::find(voices.begin(), voices.end(), "English (America)"), voices.end());
     EXPECT_EQ(CurrentVoice(), voices.front()) << "a new voice starts with the first one";
+}
+
+// Read aloud in the Mandarin voice, a text of every kind the front end rewrites (polyphones, 一 and 不, neutral tones,
+// erhua, numbers, an English word) is told word by word at the user's characters: each word heard spans whole words
+// of the text, never a part of one, in the order of the text.
+TEST_F(VoiceEngineSpeechTest, WordsHeardLandOnTheUsersCharacters) {
+    const std::u16string text =
+        u"银行行长说一个不对。今天是2024年3月5日，我用iPhone打电话，一点儿也不累，你去哪儿？朋友们都喜欢展览馆。";
+    ASSERT_EQ(engine.SelectVoice("Chinese (Mandarin, latin as English)"), 1);
+    engine.SetRate(10);
+    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+    engine.SpeakTracked(
+        automation::Utf16ToUtf8(text),
+        [&heard](bool finished, std::int32_t position, std::int32_t length) {
+            if (!finished && length > 0) heard.emplace_back(position, length);
+        },
+        true);
+    ASSERT_GT(heard.size(), 5u);
+    const std::u16string_view whole[] = {u"银行行长", u"一个", u"2024年", u"3月",   u"打电话",
+                                         u"一点儿",   u"哪儿", u"朋友",   u"展览馆"};
+    std::int32_t previous = -1;
+    for (const auto& [position, length] : heard) {
+        ASSERT_GT(position, previous);
+        ASSERT_LE(position + length, static_cast<std::int32_t>(text.size()));
+        previous = position;
+        for (const std::u16string_view word : whole) {
+            const auto from = static_cast<std::int32_t>(text.find(word));
+            const auto to = from + static_cast<std::int32_t>(word.size());
+            EXPECT_FALSE(position > from && position < to) << automation::Utf16ToUtf8(text.substr(position, length));
+            EXPECT_FALSE(position + length > from && position + length < to)
+                << automation::Utf16ToUtf8(text.substr(position, length));
+        }
+    }
 }
 
 TEST_F(VoiceEngineSpeechTest, SelectsVoicesByTheirExactDescription) {
