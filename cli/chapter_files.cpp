@@ -7,13 +7,14 @@
 
 #include "cli/say_error.h"
 #include "cli/sentences.h"
+#include "cli/translation.h"
 
 namespace say {
 
 namespace {
 
 // How the messages name @p file.
-std::string Named(const std::filesystem::path& file) { return file == "-" ? "standard output" : file.string(); }
+std::string Named(const std::filesystem::path& file) { return file == "-" ? T("standard output") : file.string(); }
 
 // The longest title a chapter's file name keeps, in bytes: with its number and extension, well within the 255
 // bytes file systems take.
@@ -71,13 +72,15 @@ ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
       chapter_(first.number - 1) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
-        throw SayError(ExitStatus::OutputUnwritable, "will not write sound to a terminal: redirect standard output");
+        throw SayError(ExitStatus::OutputUnwritable, T("will not write sound to a terminal: redirect standard output"));
     if (plan_.folder && !std::filesystem::is_directory(plan_.file, error) &&
         !std::filesystem::create_directories(plan_.file, error))
-        throw SayError(ExitStatus::OutputUnwritable, "cannot make the folder " + plan_.file.string() + ": " +
-                                                         (error ? error.message() : "it is a file"));
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot make the folder %s: %s"),
+                              {plan_.file.string(), error ? error.message() : T("it is a file")}));
     if (!ToStandardOutput(plan_) && !plan_.folder && std::filesystem::is_directory(plan_.file, error))
-        throw SayError(ExitStatus::OutputUnwritable, "cannot write " + plan_.file.string() + ": it is a folder");
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"), {plan_.file.string(), T("it is a folder")}));
     StartChapter();
     if (subtitles) subtitles_.emplace(*subtitles);
 }
@@ -97,14 +100,14 @@ void ChapterFiles::StartChapter() {
                   ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error, tags)
                   : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error, tags);
     if (!writer_) {
-        failure_ = "cannot write " + Named(writing_) + ": " + error.message();
+        failure_ = Worded(T("cannot write %s: %s"), {Named(writing_), error.message()});
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
 }
 
 void ChapterFiles::FinishChapter() {
     if (!writer_->Finish()) {
-        failure_ = "cannot write " + Named(writing_) + ": " + writer_->Error().message();
+        failure_ = Worded(T("cannot write %s: %s"), {Named(writing_), writer_->Error().message()});
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
     written_.push_back(writing_);

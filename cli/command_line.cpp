@@ -3,17 +3,20 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <vector>
+
+#include "cli/translation.h"
+#include "platform/automation/utf.h"
+#include "platform/text/characters.h"
 
 namespace say {
 
 namespace {
 
-// Characters, not bytes, count for the help's columns: descriptions hold Chinese.
-std::size_t Width(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+// Columns, not bytes, count for the help's width: a Chinese character takes two.
+std::size_t Width(std::string_view text) { return text::TerminalColumns(automation::Utf8ToUtf16(text)); }
 
 // How an option is written in the help: "-o, --output <file>", "--quiet".
 std::string Syntax(const OptionInfo& option) {
@@ -26,24 +29,61 @@ std::string Syntax(const OptionInfo& option) {
     return syntax;
 }
 
-// @p text's words in lines of at most @p width characters (a longer word alone on its line), each line
-// after the first indented by @p indent spaces.
+bool IsWide(char16_t c) { return text::TerminalColumns(std::u16string_view(&c, 1)) == 2; }
+// Marks a line must not begin with, and those it must not end with.
+bool IsClosingMark(char16_t c) {
+    return std::u16string_view(u"，。、；：！？）》」』”’").find(c) != std::u16string_view::npos;
+}
+bool IsOpeningMark(char16_t c) { return std::u16string_view(u"（《「『“‘").find(c) != std::u16string_view::npos; }
+
+// The pieces of @p text a line may break between, each with whether a blank stands before it: runs of narrow
+// characters, and single wide ones; a closing mark goes with the piece before it, an opening one with the next, and
+// so does narrow punctuation that follows a Chinese character (回家.mp3).
+std::vector<std::pair<std::u16string, bool>> Pieces(const std::u16string& text) {
+    std::vector<std::pair<std::u16string, bool>> pieces;
+    bool blankBefore = false, openingBefore = false;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == u' ') {
+            blankBefore = true;
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (!IsWide(text[at]))
+            while (end < text.size() && text[end] != u' ' && !IsWide(text[end])) ++end;
+        const std::u16string piece = text.substr(at, end - at);
+        const bool follows = !blankBefore && !pieces.empty();
+        const char16_t last = follows ? pieces.back().first.back() : u' ';
+        const bool narrowMark = piece[0] < 0x80 && std::ispunct(piece[0]) && IsWide(last) && !IsClosingMark(last);
+        if ((follows && (IsClosingMark(piece[0]) || narrowMark)) || openingBefore)
+            pieces.back().first += piece;
+        else
+            pieces.emplace_back(piece, blankBefore);
+        openingBefore = IsOpeningMark(piece.back());
+        blankBefore = false;
+        at = end;
+    }
+    return pieces;
+}
+
+// @p text in lines of at most @p width columns, each line after the first indented by @p indent spaces: lines
+// break at blanks, and between Chinese characters, never before a closing mark or after an opening one; a longer
+// word stands alone.
 std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
     std::string out;
     std::size_t column = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string_view word = text.substr(at, end - at);
-        if (column > 0 && column + 1 + Width(word) > width) {
+    for (const auto& [piece, blankBefore] : Pieces(automation::Utf8ToUtf16(text))) {
+        const std::size_t columns = text::TerminalColumns(piece);
+        const std::size_t gap = blankBefore && column > 0 ? 1 : 0;
+        if (column > 0 && column + gap + columns > width) {
             out += '\n' + std::string(indent, ' ');
             column = 0;
-        } else if (column > 0) {
+        } else if (gap) {
             out += ' ';
             ++column;
         }
-        out += word;
-        column += Width(word);
-        at = end + 1;
+        out += automation::Utf16ToUtf8(piece);
+        column += columns;
     }
     return out;
 }
@@ -87,13 +127,13 @@ CommandLine::CommandLine(std::span<const OptionInfo> options, const std::vector<
             }
             const bool valueGiven = !optopt && std::strchr(word, '=');
             if (found == ':')  // a short option may end a group ("-qo"): it is named alone
-                error_ = "Missing value after '" + (optopt ? "-" + name : std::string(word)) + "'.";
+                error_ = Worded(T("Missing value after '%s'."), {optopt ? "-" + name : std::string(word)});
             else if (valueGiven && std::any_of(options.begin(), options.end(), [&name](const OptionInfo& known) {
                          return name == known.longName && !known.valueName;
                      }))
-                error_ = "Unexpected value after '--" + name + "'.";
+                error_ = Worded(T("Unexpected value after '--%s'."), {name});
             else
-                error_ = "Unknown option '" + name + "'.";
+                error_ = Worded(T("Unknown option '%s'."), {name});
             return;
         }
         if (index < 0)
@@ -117,7 +157,7 @@ std::optional<std::string> CommandLine::Value(std::string_view longName) const {
     return last->second;
 }
 
-std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionInfo> options,
+std::string HelpText(std::string_view program, const char* description, std::span<const OptionInfo> options,
                      const ArgumentsInfo& arguments) {
     constexpr std::size_t kLineWidth = 79;
     std::size_t column = Width(arguments.name);
@@ -128,10 +168,10 @@ std::string HelpText(std::string_view program, std::string_view description, std
         line += std::string(column - 2 - Width(name), ' ');
         return line + Wrapped(text, column, kLineWidth - column) + '\n';
     };
-    std::string help = "Usage: " + std::string(program) + " [options] " + arguments.syntax + '\n';
-    help += std::string(description) + "\n\nOptions:\n";
-    for (const OptionInfo& option : options) help += entry(Syntax(option), option.description);
-    help += "\nArguments:\n" + entry(arguments.name, arguments.description);
+    std::string help = Worded(T("Usage: %s [options] %s"), {program, arguments.syntax}) + '\n';
+    help += Wrapped(T(description), 0, kLineWidth) + "\n\n" + T("Options:") + '\n';
+    for (const OptionInfo& option : options) help += entry(Syntax(option), T(option.description));
+    help += std::string("\n") + T("Arguments:") + '\n' + entry(arguments.name, T(arguments.description));
     return help;
 }
 

@@ -54,10 +54,15 @@ struct ArgumentsInfo {
 
 /**
  * The help of a program called @p program: its usage line, @p description,
- * its options and its @p arguments, the descriptions wrapped in a column of
- * their own to lines of at most 79 characters.
+ * its options and its @p arguments, all in the user's language (the texts
+ * given here are looked up in the catalogue: translation.h), the
+ * descriptions wrapped in a column of their own to lines of at most 79
+ * columns.
  */
-std::string HelpText(std::string_view program, std::string_view description, std::span<const OptionInfo> options,
+std::string HelpText(std::string_view program, const char* description, std::span<const OptionInfo> options,
                      const ArgumentsInfo& arguments);
+
+/** @p english as it is, marked for the catalogue: for texts looked up where they are used, not where they stand. */
+constexpr const char* Later(const char* english) { return english; }
 
 }  // namespace say

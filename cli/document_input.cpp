@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
+#include "cli/translation.h"
 #include "platform/automation/utf.h"
 #include "platform/documents/epub_text.h"
 #include "platform/documents/fb2_text.h"
@@ -13,6 +13,7 @@
 #include "platform/documents/office_text.h"
 #include "platform/documents/pdf_text.h"
 #include "platform/documents/subtitle_text.h"
+#include "platform/text/lower_case.h"
 #include "platform/text/text_decoding.h"
 
 namespace say {
@@ -48,8 +49,9 @@ std::string DecodedText(std::string_view bytes, const std::optional<std::string>
     const std::string chosen = encoding ? *encoding : text::EncodingFound(bytes, locale);
     const std::optional<text::DecodedText> decoded = text::DecodeAs(bytes, chosen);
     if (decoded && decoded->invalidAt)
-        Unreadable(name + ": not valid " + chosen + " at byte " + std::to_string(*decoded->invalidAt) +
-                   (encoding ? "" : "; name its encoding with --encoding"));
+        Unreadable(Worded(encoding ? T("%s: not valid %s at byte %s")
+                                   : T("%s: not valid %s at byte %s; name its encoding with --encoding"),
+                          {name, chosen, std::to_string(*decoded->invalidAt)}));
     return automation::Utf16ToUtf8(decoded ? decoded->text : u"");
 }
 
@@ -66,7 +68,7 @@ std::string InputFormatNames() {
     std::string names;
     const std::vector<FormatName>& formats = Formats();
     for (std::size_t i = 0; i < formats.size(); ++i)
-        names += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].name;
+        names += std::string(i == 0 ? "" : i + 1 == formats.size() ? T(" or ") : ", ") + formats[i].name;
     return names;
 }
 
@@ -103,10 +105,10 @@ documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
         case InputFormat::Text: break;
         }
     } catch (const documents::UnreadableDocument& why) {
-        Unreadable("cannot read " + name + ": " + why.what());
+        Unreadable(Worded(T("cannot read %s: %s"), {name, T(why.what())}));
     }
     auto page = documents::HtmlText(bytes, encoding.value_or(""), locale, reading);
-    if (!page) Unreadable("cannot read " + name + ": it holds no HTML document");
+    if (!page) Unreadable(Worded(T("cannot read %s: %s"), {name, T("it holds no HTML document")}));
     return std::move(*page);
 }
 

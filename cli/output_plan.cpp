@@ -1,7 +1,8 @@
 #include "cli/output_plan.h"
 
-#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
+#include "cli/translation.h"
+#include "platform/text/lower_case.h"
 
 namespace say {
 
@@ -59,40 +60,44 @@ OutputPlan PlanOutput(const SayOptions& options) {
     if (options.type) {
         kind = KindOfExtension("." + *options.type);
         if (!kind)
-            throw SayError(ExitStatus::BadUsage,
-                           "no kind of file is called \"" + *options.type + "\": use wav, flac, ogg, opus, mp3 or m4b");
+            throw SayError(
+                ExitStatus::BadUsage,
+                Worded(T("no kind of file is called \"%s\": use wav, flac, ogg, opus, mp3 or m4b"), {*options.type}));
     } else if (plan.folder) {
         kind = speech::SoundFileKind::Mp3;
     } else {
         kind = ToStandardOutput(plan) ? speech::SoundFileKind::Wav : KindOfExtension(plan.file.extension().string());
         if (!kind)
-            throw SayError(ExitStatus::BadUsage, "cannot tell the kind of file from the name " + plan.file.string() +
-                                                     ": use .wav, .flac, .ogg, .opus, .mp3 or .m4b, or --type");
+            throw SayError(
+                ExitStatus::BadUsage,
+                Worded(T("cannot tell the kind of file from the name %s: use .wav, .flac, .ogg, .opus, .mp3 or "
+                         ".m4b, or --type"),
+                       {plan.file.string()}));
     }
     plan.kind = *kind;
     // MP4 keeps its index at the end and points back into the file: a pipe cannot take it.
     if (plan.kind == speech::SoundFileKind::M4b && ToStandardOutput(plan))
-        throw SayError(ExitStatus::BadUsage, "an .m4b file cannot be written to standard output: name a file");
+        throw SayError(ExitStatus::BadUsage, T("an .m4b file cannot be written to standard output: name a file"));
     plan.format = {*kind == speech::SoundFileKind::Opus ? 48000 : 22050, 16, 1};
     if (options.format) {
         const auto named = FormatNamed(*options.format);
         if (!named)
-            throw SayError(ExitStatus::BadUsage, "no format is called \"" + *options.format +
-                                                     "\" (they are named like \"48kHZ 16 Bit Stereo\")");
+            throw SayError(ExitStatus::BadUsage,
+                           Worded(T("no format is called \"%s\" (they are named like \"48kHZ 16 Bit Stereo\")"),
+                                  {*options.format}));
         plan.format = *named;
     }
     const bool pcm = plan.kind == speech::SoundFileKind::Wav || plan.kind == speech::SoundFileKind::Flac;
     // The compressed kinds have no sample size of their own: a depth asked of one is refused, not ignored.
     if (!pcm && (options.bits || options.format))
-        throw SayError(ExitStatus::BadUsage, std::string(options.bits ? "--bits" : "--format") +
-                                                 " applies only to .wav and .flac files, not to " +
-                                                 ExtensionOf(plan.kind) + " files");
+        throw SayError(ExitStatus::BadUsage, Worded(T("%s applies only to .wav and .flac files, not to %s files"),
+                                                    {options.bits ? "--bits" : "--format", ExtensionOf(plan.kind)}));
     if (options.sampleRate) plan.format.rate = *options.sampleRate;
     if (options.bits) plan.format.bits = *options.bits;
     if (options.channels) plan.format.channels = *options.channels;
     if (!speech::KindTakesRate(plan.kind, plan.format.rate))
-        throw SayError(ExitStatus::BadUsage, ExtensionOf(plan.kind) + " files cannot have a sample rate of " +
-                                                 std::to_string(plan.format.rate) + " Hz");
+        throw SayError(ExitStatus::BadUsage, Worded(T("%s files cannot have a sample rate of %s Hz"),
+                                                    {ExtensionOf(plan.kind), std::to_string(plan.format.rate)}));
     return plan;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/translation.h"
+
 namespace say {
 
 namespace {
@@ -28,32 +30,34 @@ std::string ProgressText(const Progress& progress, double elapsedSeconds) {
     const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
     const double audioSeconds = progress.audioSeconds;
     int length = known ? std::snprintf(line, sizeof line, "%3d%%  ", static_cast<int>(fraction * 100)) : 0;
+    std::string text(line, static_cast<std::size_t>(length));
     if (progress.chapter > 0)
-        length += std::snprintf(line + length, sizeof line - length, "chapter %d of %d  ", progress.chapter,
-                                progress.chapters);
-    length += std::snprintf(line + length, sizeof line - length, "%s of audio", Clock(audioSeconds).c_str());
-    if (elapsedSeconds > 0 && audioSeconds > 0)
-        length +=
-            std::snprintf(line + length, sizeof line - length, "  %.1fx real time", audioSeconds / elapsedSeconds);
+        text +=
+            Worded(T("chapter %s of %s"), {std::to_string(progress.chapter), std::to_string(progress.chapters)}) + "  ";
+    text += Worded(T("%s of audio"), {Clock(audioSeconds)});
+    if (elapsedSeconds > 0 && audioSeconds > 0) {
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.1f", audioSeconds / elapsedSeconds);
+        text += "  " + Worded(T("%sx real time"), {speed});
+    }
     // Time left, once enough is done to tell.
     if (known && fraction >= 0.01 && fraction < 1)
-        std::snprintf(line + length, sizeof line - length, "  %s left",
-                      Clock(elapsedSeconds * (1 - fraction) / fraction).c_str());
-    return line;
+        text += "  " + Worded(T("%s left"), {Clock(elapsedSeconds * (1 - fraction) / fraction)});
+    return text;
 }
 
 std::string SummaryText(const std::vector<std::string>& files, int chapters, double audioSeconds,
                         std::uintmax_t bytes) {
-    std::string summary = files.size() == 1
-                              ? files.front()
-                              : std::to_string(files.size()) + " files, " + files.front() + " to " + files.back();
-    if (chapters > 0)
-        summary += ": " + std::to_string(chapters) + (chapters == 1 ? " chapter, " : " chapters, ");
-    else
-        summary += ": ";
+    const std::string written = files.size() == 1 ? files.front()
+                                                  : Worded(T("%s files, %s to %s"),
+                                                           {std::to_string(files.size()), files.front(), files.back()});
     char size[32];
-    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / 1e6);
-    return summary + Clock(audioSeconds) + " of audio, " + size;
+    std::snprintf(size, sizeof size, "%.1f", static_cast<double>(bytes) / 1e6);
+    const std::string audio = Worded(T("%s of audio, %s MB"), {Clock(audioSeconds), size});
+    if (chapters == 0) return written + ": " + audio;
+    const std::string chaptered =
+        Worded(TN("%s chapter", "%s chapters", static_cast<unsigned long>(chapters)), {std::to_string(chapters)});
+    return written + ": " + chaptered + ", " + audio;
 }
 
 ProgressLine::ProgressLine(bool wanted) : shown_(wanted && isatty(STDERR_FILENO)) {}

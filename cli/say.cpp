@@ -14,6 +14,7 @@
 #include "cli/output_plan.h"
 #include "cli/progress_line.h"
 #include "cli/text_input.h"
+#include "cli/translation.h"
 #include "cli/voice_choice.h"
 #include "platform/automation/utf.h"
 #include "platform/language/chinese_reading.h"
@@ -56,9 +57,9 @@ bool ReadsChinese(const std::string& locale) { return locale.starts_with("zh") |
 void ListVoices() {
     const std::string locale = speech::UserLocale();
     const bool chinese = ReadsChinese(locale);
-    std::vector<std::vector<std::string>> rows{{"Voice"}};
-    if (chinese) rows[0].push_back("名称");
-    rows[0].insert(rows[0].end(), {"Short", "Language codes"});
+    std::vector<std::vector<std::string>> rows{{T("Voice")}};
+    if (chinese) rows[0].push_back(T("Name"));
+    rows[0].insert(rows[0].end(), {T("Short"), T("Language codes")});
     for (const auto& voice : Voices()) {
         std::string codes;
         for (const auto& language : voice.languages) codes += (codes.empty() ? "" : " ") + language.tag;
@@ -90,7 +91,8 @@ speech::VoiceSettings SettingsOf(const SayOptions& options, const std::string& d
             std::string nearest;
             for (const std::string& name : NearestVoices(Voices(), *options.voice, 5))
                 nearest += (nearest.empty() ? "" : "; ") + name;
-            throw SayError(ExitStatus::NoSuchVoice, "no voice \"" + *options.voice + "\"; the nearest are: " + nearest);
+            throw SayError(ExitStatus::NoSuchVoice,
+                           Worded(T("no voice \"%s\"; the nearest are: %s"), {*options.voice, nearest}));
         }
         settings.voice = *found;
     }
@@ -153,10 +155,11 @@ public:
 
     /** The error for speech of the parcel that could not be finished: what was not spoken, and why. */
     SayError Unspoken(const speech::SpeechFailure& failure) const {
-        return SayError(ExitStatus::EngineUnavailable,
-                        "characters " + std::to_string(offset_ + failure.position.At() + 1) + "-" +
-                            std::to_string(offset_ + static_cast<std::int64_t>(parcel_->size())) +
-                            " of the text were not spoken: " + failure.why);
+        return SayError(
+            ExitStatus::EngineUnavailable,
+            Worded(T("characters %s-%s of the text were not spoken: %s"),
+                   {std::to_string(offset_ + failure.position.At() + 1),
+                    std::to_string(offset_ + static_cast<std::int64_t>(parcel_->size())), T(failure.why.c_str())}));
     }
 
 private:
@@ -182,7 +185,7 @@ void SpeakAloud(Parcels& parcels, const speech::VoiceSettings& settings, Progres
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     while (const auto parcel = parcels.Next()) {
-        if (!player->Speak(*parcel)) throw SayError(ExitStatus::OutputUnwritable, "no sound output to speak on");
+        if (!player->Speak(*parcel)) throw SayError(ExitStatus::OutputUnwritable, T("no sound output to speak on"));
         for (;;) {
             const speech::StatusSnapshot status = player->Status();
             if (status.runningState == speech::kRunningStateDone) break;
@@ -236,7 +239,7 @@ std::string Summary(const OutputPlan& plan, const std::vector<std::filesystem::p
     std::vector<std::string> written;
     std::uintmax_t bytes = 0;
     for (const auto& file : files) {
-        written.push_back(ToStandardOutput(plan) ? "standard output" : file.string());
+        written.push_back(ToStandardOutput(plan) ? T("standard output") : file.string());
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         if (!error) bytes += size;
@@ -261,7 +264,9 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
         // Resumed, the chapters whose files are whole are kept, and speech begins with the first that is not.
         const std::size_t kept = options.resume ? WholeChapterFiles(plan, starts) : 0;
         if (kept > 0 && kept == starts.size()) {
-            if (!options.quiet) std::fprintf(stderr, "tessavo-say: all %zu chapters are written already\n", kept);
+            if (!options.quiet)
+                std::fprintf(stderr, "tessavo-say: %s\n",
+                             Worded(T("all %s chapters are written already"), {std::to_string(kept)}).c_str());
             return;
         }
         if (!starts.empty()) {
@@ -290,8 +295,12 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     progress.Close({1.0, audio(), textChapters(), textChapters()},
                    Summary(plan, files->Written(), textChapters(), audio()));
     if (const int skipped = files->SkippedStretches())
-        std::fprintf(stderr, "tessavo-say: %d stretch%s of the text could not be spoken and %s missing\n", skipped,
-                     skipped == 1 ? "" : "es", skipped == 1 ? "is" : "are");
+        std::fprintf(stderr, "tessavo-say: %s\n",
+                     Worded(TN("%s stretch of the text could not be spoken and is missing",
+                               "%s stretches of the text could not be spoken and are missing",
+                               static_cast<unsigned long>(skipped)),
+                            {std::to_string(skipped)})
+                         .c_str());
 }
 
 void PrintText(Parcels& parcels) {
@@ -303,7 +312,8 @@ void PrintText(Parcels& parcels) {
 // rest of the text, respellings and all, stays as it stands.
 void PrintPinyin(Parcels& parcels, bool spoken, const language::PronunciationList& pronunciations) {
     const mandarin::MandarinTable table(process::HelperFolder() / "mandarin.table");
-    if (!table.Usable()) throw SayError(ExitStatus::EngineUnavailable, "cannot read Mandarin: " + table.Problem());
+    if (!table.Usable())
+        throw SayError(ExitStatus::EngineUnavailable, Worded(T("cannot read Mandarin: %s"), {table.Problem()}));
     std::vector<std::string> problems;  // told already, as the list was read
     const std::vector<mandarin::UserWord> userWords = mandarin::UserWordsOf(table, pronunciations, problems);
     while (const auto parcel = parcels.Next()) {
@@ -323,7 +333,7 @@ language::PronunciationList UsePronunciations(const std::optional<std::string>& 
         std::error_code error;
         const std::filesystem::path path = std::filesystem::absolute(*named, error);
         if (!std::filesystem::is_regular_file(path, error))
-            throw SayError(ExitStatus::InputUnreadable, "cannot read " + *named + ": no such file");
+            throw SayError(ExitStatus::InputUnreadable, Worded(T("cannot read %s: %s"), {*named, T("no such file")}));
         setenv("TESSAVO_PRONUNCIATIONS", path.c_str(), 1);
     }
     language::PronunciationList list = language::ReadPronunciations(language::PronunciationsPath());

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/text/lower_case.h"
 #include "cli/say_error.h"
 #include "cli/sentences.h"
+#include "cli/translation.h"
 #include "platform/automation/utf.h"
 #include "platform/synthesis/protocol.h"
 #include "platform/text/characters.h"
+#include "platform/text/lower_case.h"
 
 namespace say {
 
@@ -68,7 +69,8 @@ SubtitleTrack::SubtitleTrack(const std::filesystem::path& file)
     : file_(speech::FileToReplace(file)), format_(*FormatOf(file)) {
     if (!underway_.Open(file_)) {
         Fail();
-        throw SayError(ExitStatus::OutputUnwritable, "cannot write " + file.string() + ": " + error_.message());
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"), {file.string(), error_.message()}));
     }
     if (format_ == Format::WebVtt) Put("WEBVTT\n\n");
 }
@@ -97,7 +99,8 @@ void SubtitleTrack::Finish(std::int64_t endSample) {
     if (!error_ && !underway_.PutInPlace(file_)) Fail();
     underway_.Close(!error_);
     if (error_)
-        throw SayError(ExitStatus::OutputUnwritable, "cannot write " + file_.string() + ": " + error_.message());
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"), {file_.string(), error_.message()}));
 }
 
 // The cue's sentence on one line: its blanks and line breaks, however many, one space; none where a

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/say_error.h"
+#include "cli/translation.h"
 #include "platform/automation/utf.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
@@ -48,7 +49,7 @@ TextSource::TextSource(std::vector<std::string> names, std::optional<std::string
       parcelLength_(parcelLength),
       format_(format) {
     if (encoding_ && !text::StreamDecoder(*encoding_).Known())
-        throw SayError(ExitStatus::BadUsage, "unknown encoding \"" + *encoding_ + "\"");
+        throw SayError(ExitStatus::BadUsage, Worded(T("unknown encoding \"%s\""), {*encoding_}));
     for (const std::string& name : names_) {
         const auto size = SizeOf(name);
         totalBytes_ = size && totalBytes_ >= 0 ? totalBytes_ + *size : -1;
@@ -56,7 +57,7 @@ TextSource::TextSource(std::vector<std::string> names, std::optional<std::string
     // Whether there is anything to say is known before anything is spoken.
     while (Blank(buffered_) && ReadMore()) {
     }
-    if (Blank(buffered_)) Unreadable("nothing to say: the input is empty");
+    if (Blank(buffered_)) Unreadable(T("nothing to say: the input is empty"));
 }
 
 TextSource::TextSource(std::u16string text) : parcelLength_(text.size()), buffered_(std::move(text)), ended_(true) {
@@ -67,12 +68,12 @@ TextSource::~TextSource() { CloseInput(); }
 
 void TextSource::OpenNext() {
     const std::string& name = names_[nextName_++];
-    name_ = name == "-" ? "standard input" : name;
+    name_ = name == "-" ? T("standard input") : name;
     descriptor_ = name == "-" ? dup(STDIN_FILENO) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) Unreadable("cannot read " + name_ + ": " + std::strerror(errno));
+    if (descriptor_ < 0) Unreadable(Worded(T("cannot read %s: %s"), {name_, std::strerror(errno)}));
     struct stat status {};
     if (fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode))
-        Unreadable("cannot read " + name_ + ": it is a folder");
+        Unreadable(Worded(T("cannot read %s: %s"), {name_, T("it is a folder")}));
     // Inputs are joined by a line break.
     if (unitsDecoded_ > 0) {
         buffered_ += u'\n';
@@ -115,8 +116,9 @@ void TextSource::Decode(std::string_view bytes, bool last) {
     decoder_->Decode(bytes, last, buffered_);
     unitsDecoded_ += static_cast<std::int64_t>(buffered_.size() - before);
     if (const auto invalid = decoder_->InvalidAt())
-        Unreadable(name_ + ": not valid " + (encoding_ ? *encoding_ : decoder_->Encoding()) + " at byte " +
-                   std::to_string(*invalid) + (encoding_ ? "" : "; name its encoding with --encoding"));
+        Unreadable(Worded(encoding_ ? T("%s: not valid %s at byte %s")
+                                    : T("%s: not valid %s at byte %s; name its encoding with --encoding"),
+                          {name_, encoding_ ? *encoding_ : decoder_->Encoding(), std::to_string(*invalid)}));
 }
 
 bool TextSource::ReadMore() {
@@ -128,7 +130,7 @@ bool TextSource::ReadMore() {
     ssize_t got;
     while ((got = read(descriptor_, block.data(), block.size())) < 0 && errno == EINTR) {
     }
-    if (got < 0) Unreadable("cannot read " + name_ + ": " + std::strerror(errno));
+    if (got < 0) Unreadable(Worded(T("cannot read %s: %s"), {name_, std::strerror(errno)}));
     block.resize(static_cast<std::size_t>(got));
     bytesRead_ += got;
     const bool last = got == 0;

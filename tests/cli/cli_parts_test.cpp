@@ -17,6 +17,8 @@
 #include "cli/say_error.h"
 #include "cli/text_input.h"
 #include "cli/voice_choice.h"
+#include "platform/automation/utf.h"
+#include "platform/text/characters.h"
 
 using namespace say;
 namespace fs = std::filesystem;
@@ -264,8 +266,8 @@ TEST(CommandLineTest, ReadsOptionsAndFilesInAnyOrderAndNamesMistakes) {
     }
 }
 
-// The help lists every option with its value, descriptions in a column of their own, no line over 79 characters
-// (Chinese characters counted as characters, not bytes).
+// The help lists every option with its value, descriptions in a column of their own, no line over 79 columns of a
+// terminal (a Chinese character takes two).
 TEST(CommandLineTest, HelpWrapsDescriptionsInTheirOwnColumn) {
     const std::string help =
         say::HelpText("tessavo-say", "Speaks text.", kLineOptions, {"files", "[files...]", "Text files to speak."});
@@ -276,8 +278,7 @@ TEST(CommandLineTest, HelpWrapsDescriptionsInTheirOwnColumn) {
     std::istringstream lines(help);
     int wrapped = 0;
     for (std::string line; std::getline(lines, line);) {
-        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
-        EXPECT_LE(characters, 79) << line;
+        EXPECT_LE(text::TerminalColumns(automation::Utf8ToUtf16(line)), 79u) << line;
         if (line.rfind(std::string(23, ' '), 0) == 0) ++wrapped;
     }
     EXPECT_GT(wrapped, 0) << "the voice's description goes on under its own column: " << help;

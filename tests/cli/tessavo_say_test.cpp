@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/automation/utf.h"
+#include "platform/text/characters.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/pdf_writer.h"
@@ -234,8 +236,9 @@ TEST_F(TessavoSayTest, EncodingsAreDecodedExactlyOrRefused) {
 
     const Outcome broken = Say({File("broken.txt"), "-o", File("broken.wav")}, "", chineseUser);
     EXPECT_EQ(broken.status, 3);
-    EXPECT_EQ(broken.err, "tessavo-say: " + File("broken.txt") +
-                              ": not valid GB18030 at byte 2; name its encoding with --encoding\n");
+    EXPECT_EQ(broken.err,
+              "tessavo-say: " + File("broken.txt") + "：第 2 字节处不是有效的 GB18030；请用 --encoding 指明其编码\n")
+        << "in the Chinese user's own language";
     const Outcome english = Say({File("broken.txt"), "-o", File("english.wav")}, "", englishUser);
     EXPECT_EQ(english.status, 3);
     EXPECT_EQ(english.err, "tessavo-say: " + File("broken.txt") +
@@ -713,6 +716,30 @@ TEST_F(TessavoSayTest, SettingsOutOfRangeAreRefusedWithOneLine) {
                                " is not a whole number from 1 to 600000; 5000 is used\n");
         EXPECT_GT(Read(folder / "a.wav").seconds, 5);
     }
+}
+
+// tessavo-say speaks the user's language: under a Chinese locale its help and its messages are Chinese (whether or
+// not the locale is installed on the machine), what the system says too where it has it; lines of the help fit a
+// terminal of 80 columns, Chinese characters taking two.
+TEST_F(TessavoSayTest, ItsWordsAreInTheUsersLanguage) {
+    const std::vector<std::string> chinese{"LANG=zh_CN.UTF-8", "LC_ALL=", "LC_MESSAGES=", "LANGUAGE="};
+    const Outcome help = Say({"--help"}, "", chinese);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("用法：tessavo-say [选项] [files...]\n", 0), 0u) << help.out.substr(0, 200);
+    for (const char* part :
+         {"\n选项：\n", "显示本帮助。", "打印文本，把其中的汉字写成拼音", "\n退出状态：\n  0  完成\n"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(text::TerminalColumns(automation::Utf8ToUtf16(line)), 79u) << line;
+    const Outcome rate = Say({"--rate", "20", "-t", "x"}, "", chinese);
+    EXPECT_EQ(rate.status, 2);
+    EXPECT_EQ(rate.err, "tessavo-say: --rate 需要 -10 到 10 之间的整数，而不是“20”\n");
+    const Outcome folder = Say({this->folder.string()}, "", chinese);
+    EXPECT_EQ(folder.status, 3);
+    EXPECT_EQ(folder.err, "tessavo-say: 无法读取 " + this->folder.string() + "：它是一个文件夹\n");
+    const Outcome english = Say({"--rate", "20", "-t", "x"}, "", {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="});
+    EXPECT_EQ(english.err, "tessavo-say: --rate takes a whole number from -10 to 10, not \"20\"\n");
 }
 
 TEST_F(TessavoSayTest, VoicesAreListedWithTheirCodesTheUsersFirst) {

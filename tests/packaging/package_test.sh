@@ -32,7 +32,8 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.tessavo.
   fail "AppStream metadata"
 
 for path in usr/bin/tessavo usr/bin/tessavo-say usr/libexec/tessavo/tessavo-espeak-worker \
-  usr/libexec/tessavo/tessavo-flite-worker usr/libexec/tessavo/mandarin.table usr/share/applications/io.github.tessavo.Tessavo.desktop \
+  usr/libexec/tessavo/tessavo-flite-worker usr/libexec/tessavo/mandarin.table \
+  usr/share/locale/zh_CN/LC_MESSAGES/tessavo.mo usr/share/applications/io.github.tessavo.Tessavo.desktop \
   usr/share/metainfo/io.github.tessavo.Tessavo.metainfo.xml usr/share/man/man1/tessavo.1.gz \
   usr/share/man/man1/tessavo-say.1.gz usr/share/doc/tessavo/copyright; do
   [ -e "$work/root/$path" ] || fail "the package lacks /$path"
@@ -78,6 +79,9 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --ins
 voices=$("$work/prefix/bin/tessavo-say" --list-voices 2>&1)
 grep -q "(flite)" <<<"$voices" && grep -q "English (America)" <<<"$voices" ||
   fail "the installed tessavo-say finds no workers: $voices"
+# ... speaks a Chinese user's language ...
+help=$(LANG=zh_CN.UTF-8 LC_ALL= LANGUAGE= "$work/prefix/bin/tessavo-say" --help)
+[[ $help == 用法：tessavo-say* ]] || fail "the installed tessavo-say does not find its Chinese catalogue"
 # ... and its espeak-ng worker reads Mandarin with the installed table: 银行 as yin2hang2.
 bank=$("$work/prefix/bin/tessavo-say" --phonemes --voice "Chinese (Mandarin, latin as Pinyin)" -t 银行 2>&1)
 [ "$bank" = "$(espeak-ng -q -x -v cmn-latn-pinyin yin2hang2 | sed 's/^ *//')" ] ||
