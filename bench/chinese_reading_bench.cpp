@@ -60,15 +60,20 @@ std::u16string Prose() {
 class BenchSources final : public ReadingSources {
 public:
     const language::PronunciationList& Pronunciations() override { return list_; }
-    const mandarin::MandarinTable& Mandarin() override {
-        if (!table_) table_ = std::make_unique<mandarin::MandarinTable>(process::HelperFolder() / "mandarin.table");
+    const chinese::ReadingTable& Mandarin() override {
+        if (!table_) table_ = std::make_unique<chinese::ReadingTable>(process::HelperFolder() / "mandarin.table");
         return *table_;
     }
-    std::span<const mandarin::UserWord> MandarinWords() override { return {}; }
+    const chinese::ReadingTable& Cantonese() override {
+        if (!cantonese_)
+            cantonese_ = std::make_unique<chinese::ReadingTable>(process::HelperFolder() / "cantonese.table");
+        return *cantonese_;
+    }
+    std::span<const chinese::UserWord> MandarinWords() override { return {}; }
 
 private:
     language::PronunciationList list_;
-    std::unique_ptr<mandarin::MandarinTable> table_;
+    std::unique_ptr<chinese::ReadingTable> table_, cantonese_;
 };
 
 std::u16string ChineseWithNumbers() {

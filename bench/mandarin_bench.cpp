@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/automation/utf.h"
-#include "platform/mandarin/mandarin_reading.h"
-#include "platform/mandarin/pinyin.h"
+#include "platform/chinese/mandarin_reading.h"
+#include "platform/chinese/pinyin.h"
 #include "platform/process/helper_folder.h"
 #include "tests/support/program_run.h"
 
@@ -137,7 +137,7 @@ bool Same(const Heard& heard, const std::string& expected, std::map<std::string,
 int main(int argc, char** argv) {
     const char* path = argc > 1 && argv[1][0] != '-' ? argv[1] : TESSAVO_POLYPHONE_SENTENCES;
     const bool showWrong = argc > 1 && std::strcmp(argv[argc - 1], "--wrong") == 0;
-    const mandarin::MandarinTable table(process::HelperFolder() / "mandarin.table");
+    const chinese::ReadingTable table(process::HelperFolder() / "mandarin.table");
     if (!table.Usable()) {
         std::fprintf(stderr, "mandarin_bench: %s\n", table.Problem().c_str());
         return 2;
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     std::map<std::string, Heard> alone;
     int targets = 0, ours = 0, espeak = 0, espeakCounted = 0;
     for (const Sentence& sentence : ReadSentences(path)) {
-        const mandarin::MandarinReading reading = mandarin::ReadMandarin(table, sentence.text);
+        const chinese::SyllableReading reading = chinese::ReadMandarin(table, sentence.text);
         // espeak-ng says one syllable for each Han character; the sentences hold nothing else it would say.
         const std::vector<Heard> heard = Syllables(EspeakPhonemes(automation::Utf16ToUtf8(sentence.text)));
         std::vector<std::size_t> hanBefore(reading.cut.characters.size() + 1, 0);
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
             hanBefore[i + 1] = hanBefore[i] + (reading.sounds[i].syllable != 0);
         for (const Target& target : sentence.targets) {
             ++targets;
-            const std::string got = mandarin::CitationNumbered(table, reading.sounds[target.character].syllable);
+            const std::string got = chinese::CitationNumbered(table, reading.sounds[target.character].syllable);
             ours += got == target.reading;
             if (showWrong && got != target.reading)
                 std::printf("ours  %s: %s for %s\n", automation::Utf16ToUtf8(sentence.text).c_str(), got.c_str(),

@@ -19,9 +19,9 @@
 #include "platform/automation/utf.h"
 #include "platform/language/chinese_reading.h"
 #include "platform/language/pronunciations.h"
-#include "platform/mandarin/mandarin_reading.h"
-#include "platform/mandarin/pinyin_text.h"
-#include "platform/mandarin/user_words.h"
+#include "platform/chinese/mandarin_reading.h"
+#include "platform/chinese/pinyin_text.h"
+#include "platform/chinese/user_words.h"
 #include "platform/process/helper_folder.h"
 #include "platform/process/termination.h"
 #include "platform/speech/audio_output.h"
@@ -311,16 +311,16 @@ void PrintText(Parcels& parcels) {
 // The text's Chinese characters as pinyin, with the table beside the workers and the user's own Han words; the
 // rest of the text, respellings and all, stays as it stands.
 void PrintPinyin(Parcels& parcels, bool spoken, const language::PronunciationList& pronunciations) {
-    const mandarin::MandarinTable table(process::HelperFolder() / "mandarin.table");
+    const chinese::ReadingTable table(process::HelperFolder() / "mandarin.table");
     if (!table.Usable())
         throw SayError(ExitStatus::EngineUnavailable, Worded(T("cannot read Mandarin: %s"), {table.Problem()}));
     std::vector<std::string> problems;  // told already, as the list was read
-    const std::vector<mandarin::UserWord> userWords = mandarin::UserWordsOf(table, pronunciations, problems);
+    const std::vector<chinese::UserWord> userWords = chinese::UserWordsOf(table, pronunciations, problems);
     while (const auto parcel = parcels.Next()) {
         // As spoken, numbers are read out first, as the voices read them.
         const std::u16string text =
             spoken ? language::ReadNumbersInChinese(*parcel, language::ChineseVariety::Mandarin).Spoken() : *parcel;
-        std::fputs(mandarin::PinyinForReaders(mandarin::ReadMandarin(table, text, userWords), table, spoken).c_str(),
+        std::fputs(chinese::PinyinForReaders(chinese::ReadMandarin(table, text, userWords), table, spoken).c_str(),
                    stdout);
     }
     std::fputc('\n', stdout);

@@ -47,8 +47,7 @@ std::string Part(const char* voice, const std::string& text) {
 class ChinesePhonemesTest : public ::testing::TestWithParam<chinese_readings::Category> {};
 
 // Each reading of a category in a clause of its own: the phonemes of the
-// text are those of the expected Chinese words, which Mandarin reads as the
-// front end reads them and Cantonese as espeak-ng does.
+// text are those of the expected Chinese words, as the front ends read them.
 TEST_P(ChinesePhonemesTest, NumbersAreSpokenAsTheirChineseWords) {
     std::string text, mandarin, cantonese;
     for (const chinese_readings::Reading& reading : GetParam().readings) {
@@ -57,9 +56,9 @@ TEST_P(ChinesePhonemesTest, NumbersAreSpokenAsTheirChineseWords) {
         cantonese += automation::Utf16ToUtf8(reading.cantonese) + "。\n";
     }
     constexpr char kMandarin[] = "Chinese (Mandarin, latin as Pinyin)";
+    constexpr char kCantonese[] = "Chinese (Cantonese, latin as Jyutping)";
     EXPECT_EQ(TessavoPhonemes(kMandarin, text), TessavoPhonemes(kMandarin, mandarin));
-    EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese, latin as Jyutping)", text),
-              EspeakPhonemes("sit/yue-Latn-jyutping", cantonese));
+    EXPECT_EQ(TessavoPhonemes(kCantonese, text), TessavoPhonemes(kCantonese, cantonese));
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, ChinesePhonemesTest, ::testing::ValuesIn(chinese_readings::kCategories),
@@ -122,9 +121,29 @@ TEST(MixedTextPhonemesTest, EnglishWordsAreSpokenInEnglishAndChineseInChinese) {
         EXPECT_EQ(TessavoPhonemes(kEnglish, row.text), std::vector<std::string>{row.phonemes}) << row.text;
         EXPECT_EQ(TessavoPhonemes(kPinyinName, row.text), EspeakPhonemes(kPinyin, row.asPinyin)) << row.text;
     }
+    constexpr char kJyutping[] = "sit/yue-Latn-jyutping";
     EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese)", "我用iPhone打电话"),
-              std::vector<std::string>{Part("sit/yue", "我用") + " (en)" + Part("en", "iPhone") + "(yue) " +
-                                       Part("sit/yue", "打电话")});
+              std::vector<std::string>{Part(kJyutping, "ngo5 jung6") + " (en)" + Part("en", "iPhone") + "(yue) " +
+                                       Part(kJyutping, "daa2din6waa2")});
+}
+
+// Cantonese is read as the Jyutping of the words Rime's dictionary knows, in Traditional or Simplified characters,
+// and of the characters whose reading is clear; the rest as espeak-ng reads it (行長, which the dictionary lacks).
+TEST(CantonesePhonemesTest, WordsAreSpokenAsTheirJyutping) {
+    const struct {
+        const char* text;
+        const char* spoken;  // what the Jyutping voice is given
+    } table[] = {
+        {"我哋去行街", "ngo5 dei6 heoi3 haang4gaai1"},
+        {"銀行行長", "ngan4hong4 行長"},
+        {"你識唔識講广东话", "nei5 sik1 m4 sik1 gong2 gwong2dung1waa2"},
+        {"返屋企喇", "faan2 uk1kei2 laa3"},
+    };
+    for (const auto& row : table) {
+        const std::vector<std::string> expected = EspeakPhonemes("sit/yue-Latn-jyutping", row.spoken);
+        EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese, latin as Jyutping)", row.text), expected) << row.text;
+        EXPECT_EQ(TessavoPhonemes("Chinese (Cantonese)", row.text), expected) << row.text;
+    }
 }
 
 // --pinyin shows the text as a reader's pinyin, a syllable for each Han

@@ -1,7 +1,7 @@
 // Fuzzes how Chinese text is read: any text, as each Chinese voice of
 // espeak-ng's worker plans to read it (the user's pronunciations, numbers in
-// words, Mandarin as the pinyin of the front end with the table the build
-// compiled, runs for the voice of Latin words), must never crash, must
+// words, Mandarin as pinyin and Cantonese as Jyutping with the tables the
+// build compiled, runs for the voice of Latin words), must never crash, must
 // account for every character of the original, and must tell each spoken
 // word at a place inside the original, in the order of the text; its runs
 // must cover the spoken text in order. An input with a NUL byte is a
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/automation/utf.h"
-#include "platform/mandarin/mandarin_table.h"
+#include "platform/chinese/reading_table.h"
 #include "worker/espeak/reading_plan.h"
 
 using namespace language;
@@ -25,19 +25,24 @@ class FuzzSources final : public ReadingSources {
 public:
     explicit FuzzSources(std::string_view list) : list_(ParsePronunciations(list)) {
         std::vector<std::string> problems;
-        words_ = mandarin::UserWordsOf(Mandarin(), list_, problems);
+        words_ = chinese::UserWordsOf(Mandarin(), list_, problems);
     }
     const PronunciationList& Pronunciations() override { return list_; }
-    const mandarin::MandarinTable& Mandarin() override {
-        static const mandarin::MandarinTable table(TESSAVO_MANDARIN_TABLE);
+    const chinese::ReadingTable& Mandarin() override {
+        static const chinese::ReadingTable table(TESSAVO_MANDARIN_TABLE);
         Check(table.Usable());
         return table;
     }
-    std::span<const mandarin::UserWord> MandarinWords() override { return words_; }
+    const chinese::ReadingTable& Cantonese() override {
+        static const chinese::ReadingTable table(TESSAVO_CANTONESE_TABLE);
+        Check(table.Usable());
+        return table;
+    }
+    std::span<const chinese::UserWord> MandarinWords() override { return words_; }
 
 private:
     PronunciationList list_;
-    std::vector<mandarin::UserWord> words_;
+    std::vector<chinese::UserWord> words_;
 };
 
 void CheckPlan(const std::u16string& text, const char* voice, FuzzSources& sources) {

@@ -32,7 +32,7 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.tessavo.
   fail "AppStream metadata"
 
 for path in usr/bin/tessavo usr/bin/tessavo-say usr/libexec/tessavo/tessavo-espeak-worker \
-  usr/libexec/tessavo/tessavo-flite-worker usr/libexec/tessavo/mandarin.table \
+  usr/libexec/tessavo/tessavo-flite-worker usr/libexec/tessavo/mandarin.table usr/libexec/tessavo/cantonese.table \
   usr/share/locale/zh_CN/LC_MESSAGES/tessavo.mo usr/share/applications/io.github.tessavo.Tessavo.desktop \
   usr/share/metainfo/io.github.tessavo.Tessavo.metainfo.xml usr/share/man/man1/tessavo.1.gz \
   usr/share/man/man1/tessavo-say.1.gz usr/share/doc/tessavo/copyright; do

@@ -2,8 +2,9 @@
 
 #include "platform/language/chinese_reading.h"
 #include "platform/language/latin_runs.h"
-#include "platform/mandarin/mandarin_reading.h"
-#include "platform/mandarin/pinyin_text.h"
+#include "platform/chinese/cantonese_reading.h"
+#include "platform/chinese/mandarin_reading.h"
+#include "platform/chinese/pinyin_text.h"
 #include "platform/text/characters.h"
 
 namespace {
@@ -12,16 +13,19 @@ struct VoiceReading {
     const char* voice;
     language::ChineseVariety variety;
     const char* languageCode;
-    /** Who reads the words of Latin letters, and who the rest; none when the voice reads all itself. */
+    /** The voice that says the syllables of the front end, written as they are romanized. */
+    const char* syllableVoice;
+    /** Who reads the words of Latin letters, and who the rest where no table gave its syllables; none when the
+     * voice reads all itself. */
     const char* latinVoice = nullptr;
     const char* otherVoice = nullptr;
 };
 
 constexpr VoiceReading kChineseVoices[] = {
-    {"sit/cmn", language::ChineseVariety::Mandarin, "cmn", "gmw/en-US", "sit/cmn-Latn-pinyin"},
-    {"sit/cmn-Latn-pinyin", language::ChineseVariety::Mandarin, "cmn"},
-    {"sit/yue", language::ChineseVariety::Cantonese, "yue", "gmw/en", "sit/yue"},
-    {"sit/yue-Latn-jyutping", language::ChineseVariety::Cantonese, "yue"},
+    {"sit/cmn", language::ChineseVariety::Mandarin, "cmn", "sit/cmn-Latn-pinyin", "gmw/en-US", "sit/cmn-Latn-pinyin"},
+    {"sit/cmn-Latn-pinyin", language::ChineseVariety::Mandarin, "cmn", "sit/cmn-Latn-pinyin"},
+    {"sit/yue", language::ChineseVariety::Cantonese, "yue", "sit/yue-Latn-jyutping", "gmw/en", "sit/yue"},
+    {"sit/yue-Latn-jyutping", language::ChineseVariety::Cantonese, "yue", "sit/yue-Latn-jyutping"},
 };
 constexpr const char* kLatinLanguage = "en";
 
@@ -61,21 +65,24 @@ ReadingPlan PlanReading(const std::string& voice, std::u16string_view original, 
     plan.languageCode = reading->languageCode;
     const language::RewrittenText numbers = language::ReadNumbersInChinese(text, reading->variety);
     plan.text = plan.text.Rewritten() ? language::RewrittenText::Compose(plan.text, numbers) : numbers;
-    // Where the words are read as pinyin, the runs found in the words are moved to where they are spoken.
+    // Where the words are read as syllables, the runs found in the words are moved to where they are spoken.
     std::vector<language::LanguageRun> runs = Runs(plan.text.Spoken(), reading->latinVoice != nullptr);
-    const mandarin::MandarinTable* table =
-        reading->variety == language::ChineseVariety::Mandarin ? &sources.Mandarin() : nullptr;
-    if (table && table->Usable()) {
+    const bool mandarin = reading->variety == language::ChineseVariety::Mandarin;
+    const chinese::ReadingTable& table = mandarin ? sources.Mandarin() : sources.Cantonese();
+    if (table.Usable()) {
         const std::u16string words = plan.text.Spoken();
-        const language::RewrittenText pinyin =
-            mandarin::PinyinForSpeech(mandarin::ReadMandarin(*table, words, sources.MandarinWords()), *table);
+        const language::RewrittenText syllables =
+            chinese::SyllablesForSpeech(mandarin ? chinese::ReadMandarin(table, words, sources.MandarinWords())
+                                                 : chinese::ReadCantonese(table, words),
+                                        table);
         for (language::LanguageRun& run : runs)
-            run.stretch = {pinyin.SpokenAt(run.stretch.from), pinyin.SpokenAt(run.stretch.to)};
-        plan.text = language::RewrittenText::Compose(plan.text, pinyin);
+            run.stretch = {syllables.SpokenAt(run.stretch.from), syllables.SpokenAt(run.stretch.to)};
+        plan.text = language::RewrittenText::Compose(plan.text, syllables);
     }
     const std::u16string& spoken = plan.text.Spoken();
     for (const language::LanguageRun& run : runs) {
-        const char* runVoice = run.latin ? reading->latinVoice : reading->otherVoice;
+        const char* other = table.Usable() ? reading->syllableVoice : reading->otherVoice;
+        const char* runVoice = run.latin ? reading->latinVoice : other;
         plan.runs.push_back({runVoice ? runVoice : voice, run.latin ? kLatinLanguage : reading->languageCode,
                              run.stretch, EndsClause(spoken, run.stretch)});
     }

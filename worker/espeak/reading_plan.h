@@ -7,8 +7,8 @@
 
 #include "platform/language/pronunciations.h"
 #include "platform/language/rewritten_text.h"
-#include "platform/mandarin/mandarin_table.h"
-#include "platform/mandarin/user_words.h"
+#include "platform/chinese/reading_table.h"
+#include "platform/chinese/user_words.h"
 
 /**
  * How espeak-ng reads a text with one of its voices: the text as it is to
@@ -16,16 +16,17 @@
  *
  * Every voice first speaks the words of the user's pronunciation list as
  * they are respelled there (language::Respell).
+ *
  * Its Chinese voices get the help their names promise. Mandarin and
  * Cantonese read numbers, and the signs and units around them, as words
  * (language::ReadNumbersInChinese). Mandarin's Han characters are read as
- * the pinyin a careful reader speaks (mandarin::ReadMandarin), which the
- * Pinyin-reading voice says as written. "Chinese (Mandarin, latin as English)"
- * (sit/cmn) reads its Chinese with the Pinyin-reading Mandarin voice, which
- * reads Han characters right where sit/cmn reads many of them as English,
- * and its words of Latin letters with English (America); "Chinese
- * (Cantonese)" (sit/yue) its words of Latin letters with English (Great
- * Britain). Every other voice reads the text as it stands, in one run.
+ * the pinyin a careful reader speaks (chinese::ReadMandarin), which the
+ * Pinyin-reading voice says as written; Cantonese's as the Jyutping of their
+ * words (chinese::ReadCantonese), which the Jyutping-reading voice says.
+ * "Chinese (Mandarin, latin as English)" (sit/cmn) reads its words of Latin
+ * letters with English (America), "Chinese (Cantonese)" (sit/yue) with
+ * English (Great Britain). Every other voice reads the text as it stands,
+ * in one run.
  */
 struct ReadingPlan {
     struct Run {
@@ -50,9 +51,11 @@ public:
     /** The user's pronunciation list as it is now. */
     virtual const language::PronunciationList& Pronunciations() = 0;
     /** The Mandarin front end's table. */
-    virtual const mandarin::MandarinTable& Mandarin() = 0;
+    virtual const chinese::ReadingTable& Mandarin() = 0;
+    /** The Cantonese front end's table. */
+    virtual const chinese::ReadingTable& Cantonese() = 0;
     /** The Han words of the user's pronunciation list, as syllables of the Mandarin table. */
-    virtual std::span<const mandarin::UserWord> MandarinWords() = 0;
+    virtual std::span<const chinese::UserWord> MandarinWords() = 0;
 };
 
 /**

@@ -23,22 +23,35 @@ const language::PronunciationList& WorkerReadingSources::Pronunciations() {
     return list_;
 }
 
-const mandarin::MandarinTable& WorkerReadingSources::Mandarin() {
-    if (!mandarin_) {
+namespace {
+
+// The table @p name beside this worker's program, mapped into memory when first asked for.
+const chinese::ReadingTable& TableBeside(std::unique_ptr<chinese::ReadingTable>& table, const char* name,
+                                         const char* language) {
+    if (!table) {
         std::error_code error;
         const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-        mandarin_ = std::make_unique<mandarin::MandarinTable>(program.parent_path() / "mandarin.table");
-        if (!mandarin_->Usable())
-            logging::Note("Mandarin is read by espeak-ng alone: %s", mandarin_->Problem().c_str());
+        table = std::make_unique<chinese::ReadingTable>(program.parent_path() / name);
+        if (!table->Usable()) logging::Note("%s is read by espeak-ng alone: %s", language, table->Problem().c_str());
     }
-    return *mandarin_;
+    return *table;
 }
 
-std::span<const mandarin::UserWord> WorkerReadingSources::MandarinWords() {
+}  // namespace
+
+const chinese::ReadingTable& WorkerReadingSources::Mandarin() {
+    return TableBeside(mandarin_, "mandarin.table", "Mandarin");
+}
+
+const chinese::ReadingTable& WorkerReadingSources::Cantonese() {
+    return TableBeside(cantonese_, "cantonese.table", "Cantonese");
+}
+
+std::span<const chinese::UserWord> WorkerReadingSources::MandarinWords() {
     const language::PronunciationList& list = Pronunciations();
     if (!words_) {
         std::vector<std::string> problems;
-        words_ = mandarin::UserWordsOf(Mandarin(), list, problems);
+        words_ = chinese::UserWordsOf(Mandarin(), list, problems);
         for (const std::string& problem : problems) logging::Note("pronunciations: %s", problem.c_str());
     }
     return *words_;

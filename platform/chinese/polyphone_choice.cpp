@@ -1,12 +1,12 @@
-#include "platform/mandarin/polyphone_choice.h"
+#include "platform/chinese/polyphone_choice.h"
 
 #include <algorithm>
 
 #include "platform/automation/utf.h"
-#include "platform/mandarin/pinyin.h"
+#include "platform/chinese/pinyin.h"
 #include "platform/text/characters.h"
 
-namespace mandarin {
+namespace chinese {
 
 namespace {
 
@@ -38,7 +38,7 @@ table::SyllableCode SyllableIn(const CutText& cut, const table::SyllableCode* re
 
 }  // namespace
 
-std::vector<std::string> PolyphoneFeatures(const MandarinTable& table, const CutText& cut, std::size_t word,
+std::vector<std::string> PolyphoneFeatures(const ReadingTable& table, const CutText& cut, std::size_t word,
                                            std::int32_t at) {
     // Contexts that reach past the text's ends are left out: the sentences the model learnt from seldom end near a
     // polyphone, so what they taught of an end is noise, while a piece of a text to speak often begins near one.
@@ -80,7 +80,7 @@ std::vector<std::string> PolyphoneFeatures(const MandarinTable& table, const Cut
         const std::int32_t from = cut.Start(first);
         const std::u16string_view units =
             cut.text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(cut.Start(end) - from));
-        table.WordsAt(units, [&](const MandarinTable::Word& found) {
+        table.WordsAt(units, [&](const ReadingTable::Word& found) {
             const auto covered = static_cast<std::int32_t>(found.length);
             const std::int32_t offset = cut.Start(at) - cut.Start(first);
             if (offset >= covered) return;
@@ -96,7 +96,7 @@ std::vector<std::string> PolyphoneFeatures(const MandarinTable& table, const Cut
     return features;
 }
 
-table::SyllableCode ChooseReading(const MandarinTable& table, const table::Polyphone& polyphone, const CutText& cut,
+table::SyllableCode ChooseReading(const ReadingTable& table, const table::Polyphone& polyphone, const CutText& cut,
                                   std::size_t word, std::int32_t at) {
     const auto classes = table.Classes(polyphone);
     std::vector<float> scores(classes.size(), 0.0f);
@@ -110,4 +110,4 @@ table::SyllableCode ChooseReading(const MandarinTable& table, const table::Polyp
     return best == scores.end() ? 0 : classes[static_cast<std::size_t>(best - scores.begin())];
 }
 
-}  // namespace mandarin
+}  // namespace chinese

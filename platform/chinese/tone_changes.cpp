@@ -1,10 +1,10 @@
-#include "platform/mandarin/tone_changes.h"
+#include "platform/chinese/tone_changes.h"
 
 #include <string_view>
 
-#include "platform/mandarin/mandarin_reading.h"
+#include "platform/chinese/mandarin_reading.h"
 
-namespace mandarin {
+namespace chinese {
 
 namespace {
 
@@ -26,7 +26,7 @@ bool CountsOrPoints(char32_t c) {
 bool IsKinOfThirdTone(char32_t c) { return std::u32string_view(U"姐奶姥嫂婶姊").find(c) != std::u32string_view::npos; }
 
 struct Context {
-    const MandarinTable& table;
+    const ReadingTable& table;
     const CutText& cut;
     std::vector<CharacterSound>& sounds;
 
@@ -94,7 +94,7 @@ void FoldRhotic(Context& context, std::int32_t i, bool standsAlone) {
 
 }  // namespace
 
-void ChangeTones(const MandarinTable& table, const CutText& cut, std::vector<CharacterSound>& sounds) {
+void ChangeTones(const ReadingTable& table, const CutText& cut, std::vector<CharacterSound>& sounds) {
     Context context{table, cut, sounds};
     for (std::size_t word = 0; word < cut.WordCount(); ++word) {
         const std::int32_t from = cut.wordStarts[word], to = cut.wordStarts[word + 1];
@@ -110,4 +110,4 @@ void ChangeTones(const MandarinTable& table, const CutText& cut, std::vector<Cha
     }
 }
 
-}  // namespace mandarin
+}  // namespace chinese

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/language/pronunciations.h"
-#include "platform/mandarin/mandarin_table.h"
+#include "platform/chinese/reading_table.h"
 
-namespace mandarin {
+namespace chinese {
 
 /** A word of the user's own with the syllables they gave it, one per UTF-16 code unit as the table has them. */
 struct UserWord {
@@ -19,7 +19,7 @@ struct UserWord {
  * entry whose syllables are not as many as its characters, or not syllables
  * of Mandarin, is left out with a line in @p problems.
  */
-std::vector<UserWord> UserWordsOf(const MandarinTable& table, const language::PronunciationList& list,
+std::vector<UserWord> UserWordsOf(const ReadingTable& table, const language::PronunciationList& list,
                                   std::vector<std::string>& problems);
 
-}  // namespace mandarin
+}  // namespace chinese

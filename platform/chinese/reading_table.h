@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mandarin/table_format.h"
+#include "platform/chinese/table_format.h"
 
 /**
  * The Mandarin front end's dictionary and polyphone model, as the build
@@ -15,18 +15,18 @@
  * cache holds one copy for every process that reads Chinese, and each
  * process holds only the pages its texts touched.
  */
-namespace mandarin {
+namespace chinese {
 
-class MandarinTable {
+class ReadingTable {
 public:
     /**
      * The table in the file @p path; Usable() is false, with Problem() saying
      * why, where it is missing, unreadable or not a table of this build.
      */
-    explicit MandarinTable(const std::filesystem::path& path);
-    ~MandarinTable();
-    MandarinTable(const MandarinTable&) = delete;
-    MandarinTable& operator=(const MandarinTable&) = delete;
+    explicit ReadingTable(const std::filesystem::path& path);
+    ~ReadingTable();
+    ReadingTable(const ReadingTable&) = delete;
+    ReadingTable& operator=(const ReadingTable&) = delete;
 
     bool Usable() const { return header_ != nullptr; }
     const std::string& Problem() const { return problem_; }
@@ -79,7 +79,7 @@ private:
 };
 
 template <typename Found>
-void MandarinTable::WordsAt(std::u16string_view text, Found found) const {
+void ReadingTable::WordsAt(std::u16string_view text, Found found) const {
     // The words that begin with the text's first n units lie together in the sorted list, and within them those
     // that go on with the next unit: each further unit narrows the range by two binary searches.
     std::size_t from = 0, to = words_.size();
@@ -113,4 +113,4 @@ void MandarinTable::WordsAt(std::u16string_view text, Found found) const {
     }
 }
 
-}  // namespace mandarin
+}  // namespace chinese

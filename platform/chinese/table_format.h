@@ -3,14 +3,15 @@
 #include <cstdint>
 
 /**
- * The layout of the Mandarin table (mandarin.table), which the build
- * compiles from data/mandarin/ (tools/mandarin/compile_table.cpp) and the
- * front end maps into memory as it stands (MandarinTable): one header, then
+ * The layout of a Chinese front end's table (mandarin.table, cantonese.table),
+ * which the build compiles from data/mandarin/ and data/cantonese/
+ * (tools/chinese/compile_table.cpp) and the front end maps into memory as it
+ * stands (ReadingTable): one header, then
  * sections of fixed-size records at the offsets it gives, each aligned to
  * eight bytes, in the byte order of the machine that built it. Only what
  * a text needs is read, so a text touches few of its pages.
  */
-namespace mandarin::table {
+namespace chinese::table {
 
 inline constexpr char kMagic[8] = {'T', 'S', 'V', 'M', 'A', 'N', 'D', '2'};
 
@@ -22,9 +23,10 @@ struct Section {
 
 /**
  * A syllable as the table writes it: its spelling's place in the syllable
- * section, its citation tone (1 to 4, 5 for the particles that have none)
- * and the tone it is spoken with in its word (the same, or 5 where the
- * word's dictionary entry has it neutral). 0 is no known reading.
+ * section, its citation tone as its romanization numbers it (Mandarin: 1 to
+ * 4, 5 for the particles that have none; Cantonese: 1 to 6) and the tone it
+ * is spoken with in its word (the same, or Mandarin's 5 where the word's
+ * dictionary entry has it neutral). 0 is no known reading.
  */
 using SyllableCode = std::uint16_t;
 inline constexpr int kToneBits = 3;
@@ -108,4 +110,4 @@ constexpr std::uint64_t FeatureKey(char32_t codePoint, const char* text, std::ui
     return hash;
 }
 
-}  // namespace mandarin::table
+}  // namespace chinese::table

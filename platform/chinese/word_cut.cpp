@@ -1,10 +1,10 @@
-#include "platform/mandarin/word_cut.h"
+#include "platform/chinese/word_cut.h"
 
 #include <limits>
 
 #include "platform/text/characters.h"
 
-namespace mandarin {
+namespace chinese {
 
 namespace {
 
@@ -24,7 +24,7 @@ void ReadCharacters(std::u16string_view text, CutText& cut) {
 
 // Cuts the Han characters [from, to) of @p cut into words: the best cut of what follows each character is known
 // before that character's own, so one pass from the end finds the best cut of the whole run.
-void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t from, std::int32_t to,
+void CutRun(const ReadingTable& table, std::u16string_view text, std::int32_t from, std::int32_t to,
             std::span<const UserWord> userWords, CutText& cut) {
     struct Step {
         double logShare = -std::numeric_limits<double>::infinity();
@@ -41,7 +41,7 @@ void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t f
         const std::int32_t runEnd = cut.Start(to);
         const std::int32_t start = cut.Start(i);
         table.WordsAt(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(runEnd - start)),
-                      [&](const MandarinTable::Word& word) {
+                      [&](const ReadingTable::Word& word) {
                           std::int32_t end = i;
                           while (cut.Start(end) < start + static_cast<std::int32_t>(word.length)) ++end;
                           const double logShare = word.logShare + best[static_cast<std::size_t>(end - from)].logShare;
@@ -67,7 +67,7 @@ void CutRun(const MandarinTable& table, std::u16string_view text, std::int32_t f
 
 }  // namespace
 
-CutText CutIntoWords(const MandarinTable& table, std::u16string_view text, std::span<const UserWord> userWords) {
+CutText CutIntoWords(const ReadingTable& table, std::u16string_view text, std::span<const UserWord> userWords) {
     CutText cut;
     cut.text = text;
     ReadCharacters(text, cut);
@@ -89,4 +89,4 @@ CutText CutIntoWords(const MandarinTable& table, std::u16string_view text, std::
     return cut;
 }
 
-}  // namespace mandarin
+}  // namespace chinese

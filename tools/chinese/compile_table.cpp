@@ -1,7 +1,7 @@
-// Compiles the Mandarin front end's dictionary and polyphone model, as data/mandarin/ writes them, into the table the
-// front end maps into memory (platform/mandarin/table_format.h):
+// Compiles a Chinese front end's dictionary, and for Mandarin its polyphone model, as data/mandarin/ and
+// data/cantonese/ write them, into the table the front end maps into memory (platform/chinese/table_format.h):
 //
-//   compile_table WORDS CHARACTERS POLYPHONES OUT
+//   compile_table WORDS CHARACTERS [POLYPHONES] OUT
 //
 // A malformed line stops the build with its file and line number.
 
@@ -18,21 +18,24 @@
 #include <vector>
 
 #include "platform/automation/utf.h"
-#include "platform/mandarin/table_format.h"
+#include "platform/chinese/table_format.h"
 
 namespace {
 
-namespace table = mandarin::table;
+namespace table = chinese::table;
 
 struct Fault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The tab-separated fields of each line of @p path that is neither blank nor a comment, with its line number.
-std::vector<std::pair<int, std::vector<std::string>>> ReadLines(const std::string& path) {
+// Lines of tab-separated fields, each with its line number.
+using Lines = std::vector<std::pair<int, std::vector<std::string>>>;
+
+// The lines of @p path that are neither blank nor a comment.
+Lines ReadLines(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw Fault("cannot read " + path);
-    std::vector<std::pair<int, std::vector<std::string>>> lines;
+    Lines lines;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (line.empty() || line[0] == '#') continue;
@@ -56,13 +59,13 @@ class Syllables {
 public:
     Syllables() { spellings_.push_back(""); }
 
-    // "hang2", "you35" (citation tone 3, spoken neutral), "?" (no known reading).
+    // "hang2", "you35" (citation tone 3, spoken neutral), "hoeng6" (Jyutping's six tones), "?" (no known reading).
     table::SyllableCode Code(const std::string& text) {
         if (text == "?") return 0;
         std::size_t letters = 0;
         while (letters < text.size() && text[letters] >= 'a' && text[letters] <= 'z') ++letters;
         const std::string tones = text.substr(letters);
-        const auto tone = [](char c) { return c >= '1' && c <= '5' ? static_cast<unsigned>(c - '0') : 0u; };
+        const auto tone = [](char c) { return c >= '1' && c <= '6' ? static_cast<unsigned>(c - '0') : 0u; };
         if (letters == 0 || letters >= sizeof(table::Spelling) || tones.empty() || tones.size() > 2 ||
             !tone(tones[0]) || !tone(tones.back()))
             throw Fault("not a syllable: " + text);
@@ -182,7 +185,7 @@ void Compile(const std::string& wordsPath, const std::string& charactersPath, co
             return line;
         });
     std::map<char32_t, PolyphoneLines> polyphones;
-    for (const auto& [number, f] : ReadLines(polyphonesPath)) {
+    for (const auto& [number, f] : polyphonesPath.empty() ? Lines() : ReadLines(polyphonesPath)) {
         try {
             if (f.size() != 3) throw Fault("a character, a feature and its weights");
             const char32_t c = OnlyCharacter(automation::Utf8ToUtf16(f[0]));
@@ -269,12 +272,12 @@ void Compile(const std::string& wordsPath, const std::string& charactersPath, co
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s WORDS CHARACTERS POLYPHONES OUT\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s WORDS CHARACTERS [POLYPHONES] OUT\n", argv[0]);
         return 2;
     }
     try {
-        Compile(argv[1], argv[2], argv[3], argv[4]);
+        Compile(argv[1], argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "%s: %s\n", argv[0], fault.what());
         return 1;

@@ -1,4 +1,4 @@
-#include "platform/mandarin/mandarin_table.h"
+#include "platform/chinese/reading_table.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace mandarin {
+namespace chinese {
 
 namespace {
 
@@ -29,7 +29,7 @@ bool SectionsFit(const table::Header& header, std::size_t size) {
 
 }  // namespace
 
-MandarinTable::MandarinTable(const std::filesystem::path& path) {
+ReadingTable::ReadingTable(const std::filesystem::path& path) {
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (file < 0 || fstat(file, &status) != 0) {
@@ -59,15 +59,15 @@ MandarinTable::MandarinTable(const std::filesystem::path& path) {
     readingUnits_ = Section<table::SyllableCode>(header_->readingUnits);
 }
 
-MandarinTable::~MandarinTable() {
+ReadingTable::~ReadingTable() {
     if (bytes_) munmap(const_cast<char*>(bytes_), size_);
 }
 
-std::size_t MandarinTable::KeyEnd(std::size_t word) const {
+std::size_t ReadingTable::KeyEnd(std::size_t word) const {
     return word + 1 < words_.size() ? words_[word + 1].keyStart : keyUnits_.size();
 }
 
-const table::Character* MandarinTable::FindCharacter(char32_t c) const {
+const table::Character* ReadingTable::FindCharacter(char32_t c) const {
     if (!header_) return nullptr;
     const auto characters = Section<table::Character>(header_->characters);
     const auto found = std::lower_bound(characters.begin(), characters.end(), c,
@@ -75,12 +75,12 @@ const table::Character* MandarinTable::FindCharacter(char32_t c) const {
     return found != characters.end() && found->codePoint == c ? &*found : nullptr;
 }
 
-float MandarinTable::CharacterLogShare(char32_t c) const {
+float ReadingTable::CharacterLogShare(char32_t c) const {
     const table::Character* character = FindCharacter(c);
     return character ? character->logShare : header_ ? header_->logUnseenShare : 0.0f;
 }
 
-std::span<const table::CharacterReading> MandarinTable::Readings(char32_t c) const {
+std::span<const table::CharacterReading> ReadingTable::Readings(char32_t c) const {
     const table::Character* character = FindCharacter(c);
     if (!character) return {};
     const auto characters = Section<table::Character>(header_->characters);
@@ -91,7 +91,7 @@ std::span<const table::CharacterReading> MandarinTable::Readings(char32_t c) con
     return readings.subspan(character->firstReading, end - character->firstReading);
 }
 
-const table::Polyphone* MandarinTable::Polyphone(char32_t c) const {
+const table::Polyphone* ReadingTable::Polyphone(char32_t c) const {
     if (!header_) return nullptr;
     const auto polyphones = Section<table::Polyphone>(header_->polyphones);
     const auto found = std::lower_bound(polyphones.begin(), polyphones.end(), c,
@@ -107,11 +107,11 @@ const table::Polyphone* MandarinTable::Polyphone(char32_t c) const {
     return fits ? &*found : nullptr;
 }
 
-std::span<const table::SyllableCode> MandarinTable::Classes(const table::Polyphone& polyphone) const {
+std::span<const table::SyllableCode> ReadingTable::Classes(const table::Polyphone& polyphone) const {
     return Section<table::SyllableCode>(header_->classes).subspan(polyphone.firstClass, polyphone.classCount);
 }
 
-std::span<const float> MandarinTable::Weights(const table::Polyphone& polyphone, std::uint64_t feature) const {
+std::span<const float> ReadingTable::Weights(const table::Polyphone& polyphone, std::uint64_t feature) const {
     const auto features =
         Section<table::Feature>(header_->features).subspan(polyphone.firstFeature, polyphone.featureCount);
     const auto found = std::lower_bound(features.begin(), features.end(), feature,
@@ -122,7 +122,7 @@ std::span<const float> MandarinTable::Weights(const table::Polyphone& polyphone,
         .subspan(polyphone.firstWeight + row * polyphone.classCount, polyphone.classCount);
 }
 
-std::string_view MandarinTable::Spelling(table::SyllableCode syllable) const {
+std::string_view ReadingTable::Spelling(table::SyllableCode syllable) const {
     const auto spellings = Section<table::Spelling>(header_->spellings);
     const unsigned place = table::SpellingOf(syllable);
     if (place >= spellings.size()) return {};
@@ -130,7 +130,7 @@ std::string_view MandarinTable::Spelling(table::SyllableCode syllable) const {
     return {letters, strnlen(letters, sizeof spellings[place].letters)};
 }
 
-unsigned MandarinTable::SpellingPlace(std::string_view letters) const {
+unsigned ReadingTable::SpellingPlace(std::string_view letters) const {
     if (!header_ || letters.empty()) return 0;
     const auto spellings = Section<table::Spelling>(header_->spellings);
     for (std::size_t place = 1; place < spellings.size(); ++place)
@@ -139,4 +139,4 @@ unsigned MandarinTable::SpellingPlace(std::string_view letters) const {
     return 0;
 }
 
-}  // namespace mandarin
+}  // namespace chinese

@@ -1,9 +1,9 @@
-#include "platform/mandarin/pinyin_text.h"
+#include "platform/chinese/pinyin_text.h"
 
 #include "platform/automation/utf.h"
 #include "platform/text/characters.h"
 
-namespace mandarin {
+namespace chinese {
 
 namespace {
 
@@ -14,7 +14,7 @@ std::u16string_view Characters(const CutText& cut, std::int32_t from, std::int32
 
 }  // namespace
 
-language::RewrittenText PinyinForSpeech(const MandarinReading& reading, const MandarinTable& table) {
+language::RewrittenText SyllablesForSpeech(const SyllableReading& reading, const ReadingTable& table) {
     const CutText& cut = reading.cut;
     language::RewrittenText spoken;
     for (std::size_t word = 0; word < cut.WordCount(); ++word) {
@@ -42,7 +42,7 @@ language::RewrittenText PinyinForSpeech(const MandarinReading& reading, const Ma
     return spoken;
 }
 
-std::string PinyinForReaders(const MandarinReading& reading, const MandarinTable& table, bool spoken) {
+std::string PinyinForReaders(const SyllableReading& reading, const ReadingTable& table, bool spoken) {
     const CutText& cut = reading.cut;
     std::string out;
     bool afterSyllable = false;
@@ -64,4 +64,4 @@ std::string PinyinForReaders(const MandarinReading& reading, const MandarinTable
     return out;
 }
 
-}  // namespace mandarin
+}  // namespace chinese

@@ -1,13 +1,13 @@
-#include "platform/mandarin/user_words.h"
+#include "platform/chinese/user_words.h"
 
 #include <algorithm>
 
 #include "platform/automation/utf.h"
 #include "platform/text/characters.h"
 
-namespace mandarin {
+namespace chinese {
 
-std::vector<UserWord> UserWordsOf(const MandarinTable& table, const language::PronunciationList& list,
+std::vector<UserWord> UserWordsOf(const ReadingTable& table, const language::PronunciationList& list,
                                   std::vector<std::string>& problems) {
     std::vector<UserWord> words;
     for (const language::Pronunciation& entry : list.entries) {
@@ -42,4 +42,4 @@ std::vector<UserWord> UserWordsOf(const MandarinTable& table, const language::Pr
     return words;
 }
 
-}  // namespace mandarin
+}  // namespace chinese

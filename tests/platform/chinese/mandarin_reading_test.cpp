@@ -7,22 +7,22 @@
 #include <fstream>
 
 #include "platform/automation/utf.h"
-#include "platform/mandarin/mandarin_reading.h"
-#include "platform/mandarin/pinyin_text.h"
-#include "platform/mandarin/user_words.h"
+#include "platform/chinese/mandarin_reading.h"
+#include "platform/chinese/pinyin_text.h"
+#include "platform/chinese/user_words.h"
 #include "tests/support/mandarin_readings.h"
 
-using namespace mandarin;
+using namespace chinese;
 
 namespace {
 
-const MandarinTable& Table() {
-    static const MandarinTable table(TESSAVO_MANDARIN_TABLE);
+const ReadingTable& Table() {
+    static const ReadingTable table(TESSAVO_MANDARIN_TABLE);
     return table;
 }
 
 std::string SpokenPinyin(std::u16string_view text) {
-    std::string spoken = automation::Utf16ToUtf8(PinyinForSpeech(ReadMandarin(Table(), text), Table()).Spoken());
+    std::string spoken = automation::Utf16ToUtf8(SyllablesForSpeech(ReadMandarin(Table(), text), Table()).Spoken());
     while (!spoken.empty() && spoken.back() == ' ') spoken.pop_back();
     return spoken;
 }
@@ -60,7 +60,7 @@ TEST(PinyinForReadersTest, EachCharacterIsASyllableWithItsToneMarked) {
         {u"嗯，𠀾字", "ń，𠀾 zì", "ń，𠀾 zì"},
     };
     for (const Row& row : table) {
-        const MandarinReading reading = ReadMandarin(Table(), row.text);
+        const SyllableReading reading = ReadMandarin(Table(), row.text);
         EXPECT_EQ(PinyinForReaders(reading, Table(), false), row.citation) << row.citation;
         EXPECT_EQ(PinyinForReaders(reading, Table(), true), row.spoken) << row.spoken;
     }
@@ -68,9 +68,9 @@ TEST(PinyinForReadersTest, EachCharacterIsASyllableWithItsToneMarked) {
 
 // Each pinyin word for the voice stands for the characters it came from,
 // whole; the blank after it and what is not Han keep their own places.
-TEST(PinyinForSpeechTest, EachWordStandsForItsCharacters) {
+TEST(SyllablesForSpeechTest, EachWordStandsForItsCharacters) {
     const std::u16string text = u"我用iPhone打电话，𠀾好";
-    const language::RewrittenText spoken = PinyinForSpeech(ReadMandarin(Table(), text), Table());
+    const language::RewrittenText spoken = SyllablesForSpeech(ReadMandarin(Table(), text), Table());
     ASSERT_EQ(automation::Utf16ToUtf8(spoken.Spoken()), "wo3 yong4 iPhone da3dian4hua4 ，𠀾 hao3 ");
     struct Row {
         const char16_t* word;
@@ -99,7 +99,7 @@ TEST(UserWordsTest, TheUsersWordsAreReadAsTheyGaveThem) {
     EXPECT_EQ(problems, (std::vector<std::string>{"长长: not a Mandarin syllable for each character: chang2"}));
     const auto read = [&words](std::u16string_view text) {
         std::string spoken =
-            automation::Utf16ToUtf8(PinyinForSpeech(ReadMandarin(Table(), text, words), Table()).Spoken());
+            automation::Utf16ToUtf8(SyllablesForSpeech(ReadMandarin(Table(), text, words), Table()).Spoken());
         return spoken.substr(0, spoken.find_last_not_of(' ') + 1);
     };
     EXPECT_EQ(read(u"银行行长说"), "yin2hang2 xing2zhang3 shuo1");
@@ -109,8 +109,8 @@ TEST(UserWordsTest, TheUsersWordsAreReadAsTheyGaveThem) {
 }
 
 // A table that is missing or is not one is not used, and says why.
-TEST(MandarinTableTest, AMissingOrForeignTableIsRefused) {
-    const MandarinTable missing("/nonexistent/mandarin.table");
+TEST(ReadingTableTest, AMissingOrForeignTableIsRefused) {
+    const ReadingTable missing("/nonexistent/mandarin.table");
     EXPECT_FALSE(missing.Usable());
     EXPECT_NE(missing.Problem().find("/nonexistent/mandarin.table"), std::string::npos) << missing.Problem();
 
@@ -119,7 +119,7 @@ TEST(MandarinTableTest, AMissingOrForeignTableIsRefused) {
     ASSERT_GE(file, 0);
     close(file);
     std::ofstream(path) << std::string(4096, 'x');
-    const MandarinTable foreign(path);
+    const ReadingTable foreign(path);
     EXPECT_FALSE(foreign.Usable());
     EXPECT_NE(foreign.Problem().find("not a Mandarin table"), std::string::npos) << foreign.Problem();
     EXPECT_TRUE(foreign.Readings(U'好').empty());

@@ -1,14 +1,14 @@
-#include "platform/mandarin/pinyin.h"
+#include "platform/chinese/pinyin.h"
 
 #include <string_view>
 
-namespace mandarin {
+namespace chinese {
 
-std::string CitationNumbered(const MandarinTable& table, table::SyllableCode syllable) {
+std::string CitationNumbered(const ReadingTable& table, table::SyllableCode syllable) {
     return std::string(table.Spelling(syllable)) + std::to_string(table::CitationToneOf(syllable));
 }
 
-std::string Numbered(const MandarinTable& table, Sound sound) {
+std::string Numbered(const ReadingTable& table, Sound sound) {
     return std::string(table.Spelling(sound.syllable)) + std::to_string(sound.tone) + (sound.rhotic ? "r" : "");
 }
 
@@ -41,7 +41,7 @@ std::size_t MarkPlace(std::string_view letters) {
 
 }  // namespace
 
-std::string Marked(const MandarinTable& table, Sound sound) {
+std::string Marked(const ReadingTable& table, Sound sound) {
     const std::string_view letters = table.Spelling(sound.syllable);
     const std::size_t place = MarkPlace(letters);
     std::string marked;
@@ -56,4 +56,4 @@ std::string Marked(const MandarinTable& table, Sound sound) {
     return sound.rhotic ? marked + "r" : marked;
 }
 
-}  // namespace mandarin
+}  // namespace chinese

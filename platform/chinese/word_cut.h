@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/mandarin/mandarin_table.h"
-#include "platform/mandarin/user_words.h"
+#include "platform/chinese/reading_table.h"
+#include "platform/chinese/user_words.h"
 
-namespace mandarin {
+namespace chinese {
 
 /**
  * A text's characters, cut into words: each run of Han characters into the
@@ -35,6 +35,6 @@ struct CutText {
 };
 
 /** @p text cut into words; a word of @p userWords always stands as a word where it is written. */
-CutText CutIntoWords(const MandarinTable& table, std::u16string_view text, std::span<const UserWord> userWords = {});
+CutText CutIntoWords(const ReadingTable& table, std::u16string_view text, std::span<const UserWord> userWords = {});
 
-}  // namespace mandarin
+}  // namespace chinese

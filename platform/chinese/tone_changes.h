@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/mandarin/mandarin_table.h"
-#include "platform/mandarin/word_cut.h"
+#include "platform/chinese/reading_table.h"
+#include "platform/chinese/word_cut.h"
 
-namespace mandarin {
+namespace chinese {
 
 struct CharacterSound;
 
@@ -21,6 +21,6 @@ struct CharacterSound;
  *    but in a doubled word (姐姐 jiě jie);
  *  - an erhua 儿 becomes the r of the syllable before it (哪儿 nǎr).
  */
-void ChangeTones(const MandarinTable& table, const CutText& cut, std::vector<CharacterSound>& sounds);
+void ChangeTones(const ReadingTable& table, const CutText& cut, std::vector<CharacterSound>& sounds);
 
-}  // namespace mandarin
+}  // namespace chinese
