@@ -7,8 +7,6 @@
 // workers: the plan's time as a share of the export's wall time and of its
 // CPU time; and the first plan, with the table not yet in memory.
 // Run: SDL_AUDIODRIVER=dummy build/bench/chinese_reading_bench [runs]
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,32 +101,6 @@ double PlanSeconds(const std::u16string& text, ReadingSources& sources) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// tessavo-say run on @p textFile into @p output with the Mandarin voice: its CPU seconds with its workers', and the
-// peak of their summed PSS in MB.
-std::pair<double, double> SayIntoFile(const fs::path& textFile, const fs::path& output) {
-    const fs::path say = fs::read_symlink("/proc/self/exe").parent_path() / ".." / "cli" / "tessavo-say";
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(say.c_str(), say.c_str(), "--quiet", "--voice", "zh", textFile.c_str(), "-o", output.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    double megabytes = 0;
-    {
-        PeakMemory memory(child);
-        wait4(child, &status, 0, &usage);
-        megabytes = memory.Megabytes();
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "chinese_reading_bench: tessavo-say failed\n");
-        std::exit(2);
-    }
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), megabytes};
-}
-
 // CPU seconds a process has used: utime and stime, fields 14 and 15 of /proc/<pid>/stat.
 double ProcessCpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -185,7 +157,12 @@ int main(int argc, char** argv) {
     const fs::path textFile =
         fs::temp_directory_path() / ("chinese-reading-bench-" + std::to_string(getpid()) + ".txt");
     std::ofstream(textFile) << utf8;
-    const auto [sayCpu, sayMegabytes] = SayIntoFile(textFile, wave);
+    const fs::path say = fs::read_symlink("/proc/self/exe").parent_path() / ".." / "cli" / "tessavo-say";
+    const MeasuredRun run = RunMeasured({say, "--quiet", "--voice", "zh", textFile, "-o", wave});
+    if (!run.succeeded) {
+        std::fprintf(stderr, "chinese_reading_bench: tessavo-say failed\n");
+        return 2;
+    }
     fs::remove(textFile);
     fs::remove(wave);
 
@@ -198,6 +175,6 @@ int main(int argc, char** argv) {
     std::printf(
         "tessavo-say --voice zh into a WAV file: %.2f s CPU with its workers (the plan %.2f %% of it), "
         "peak summed PSS %.1f MB\n",
-        sayCpu, 100 * rulesSeconds / sayCpu, sayMegabytes);
+        run.cpuSeconds, 100 * rulesSeconds / run.cpuSeconds, run.megabytes);
     return 0;
 }

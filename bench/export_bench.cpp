@@ -79,26 +79,12 @@ double TimeExport(const std::string& text, const fs::path& wave, std::int32_t fo
 
 // tessavo-say run on @p textFile into @p output, as a user runs it.
 Timed TimeSay(const fs::path& say, const fs::path& textFile, const fs::path& output, const char* voice) {
-    const Clock::time_point start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(say.c_str(), say.c_str(), "--quiet", "--voice", voice, textFile.c_str(), "-o", output.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    double megabytes = 0;
-    int status = 0;
-    rusage usage{};
-    {
-        PeakMemory memory(child);
-        wait4(child, &status, 0, &usage);
-        megabytes = memory.Megabytes();
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const MeasuredRun run = RunMeasured({say, "--quiet", "--voice", voice, textFile, "-o", output});
+    if (!run.succeeded) {
         std::fprintf(stderr, "export_bench: tessavo-say failed\n");
         std::exit(2);
     }
-    return {Seconds(start), CpuSeconds(usage), megabytes};
+    return {run.seconds, run.cpuSeconds, run.megabytes};
 }
 
 // Our export's median wall time over @p runs, in this process (its pool has as many workers as it was given).

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,21 @@ private:
     std::atomic<bool> stop_{false};
     std::thread sampler_;
 };
+
+/**
+ * What a program took, run to its end: its wall time, its processor time with
+ * that of the children it waited for (its workers), and the peak of their
+ * summed PSS; and whether it ended with status 0.
+ */
+struct MeasuredRun {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double megabytes = 0;
+    bool succeeded = false;
+};
+
+/** Runs @p arguments (the program first, looked up on the path) and measures it. */
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments);
 
 /** The PSS of process @p pid in kB; 0 when it cannot be read (the process is gone). */
 long PssKilobytes(pid_t pid);
