@@ -3,11 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,20 +25,31 @@ namespace {
 // The font obfuscations of the IDPF and of Adobe: they hide fonts, not the text.
 constexpr const char* kFontObfuscations[] = {"http://www.idpf.org/2008/embedding", "http://ns.adobe.com/pdf/enc#RC"};
 
-// A href as a name in the archive: relative to @p folder, its %-escapes decoded, without a fragment.
-std::string EntryName(const std::string& folder, std::string href) {
-    href = href.substr(0, href.find('#'));
+// Where a link leads: an entry of the archive and a place in it (an element's id; empty for its start).
+struct Target {
+    std::string entry, place;
+};
+
+std::string PercentDecoded(std::string_view text) {
     std::string decoded;
-    for (std::size_t i = 0; i < href.size(); ++i) {
-        if (href[i] == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(href[i + 2]))) {
-            decoded += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
             i += 2;
         } else {
-            decoded += href[i];
+            decoded += text[i];
         }
     }
-    return (std::filesystem::path(folder) / decoded).lexically_normal().generic_string();
+    return decoded;
+}
+
+// Where @p href leads from a file in @p folder, its %-escapes decoded.
+Target LinkTarget(const std::string& folder, std::string_view href) {
+    const std::size_t hash = std::min(href.find('#'), href.size());
+    const std::string place = hash < href.size() ? PercentDecoded(href.substr(hash + 1)) : "";
+    return {(std::filesystem::path(folder) / PercentDecoded(href.substr(0, hash))).lexically_normal().generic_string(),
+            place};
 }
 
 // Whether the book's documents are encrypted: anything but its fonts, by anything but their obfuscation.
@@ -59,41 +72,91 @@ struct ManifestItem {
     std::string properties;
 };
 
-// The titles the book's table of contents gives its documents (by entry name), from the EPUB 3 navigation
-// document, else the EPUB 2 NCX. A document named by several entries takes the first.
-std::map<std::string, std::string> ContentsTitles(const ZipArchive& archive,
-                                                  const std::map<std::string, ManifestItem>& manifest,
-                                                  const std::string& ncxId) {
-    std::map<std::string, std::string> titles;
-    const auto add = [&titles](const std::string& entry, const std::string& title) {
-        if (!title.empty()) titles.emplace(entry, title);
-    };
+// An entry of the book's table of contents.
+struct ContentsEntry {
+    Target target;
+    std::string title;
+    int level;  // 1 for the entries at its top
+};
+
+// The entries of a navigation document's list @p list (<ol>) and of the lists inside it, in order.
+void ListEntries(xmlNode* list, int level, const std::string& folder, std::vector<ContentsEntry>& entries) {
+    for (xmlNode* item = list ? list->children : nullptr; item; item = item->next) {
+        if (!Is(item, "li")) continue;
+        if (xmlNode* link = Child(item, "a"))
+            entries.push_back({LinkTarget(folder, Attribute(link, "href")), OneLine(Content(link)), level});
+        ListEntries(Child(item, "ol"), level + 1, folder, entries);
+    }
+}
+
+// The entries of an NCX's navigation points @p point (and those inside them), in order.
+void NavPointEntries(xmlNode* point, int level, const std::string& folder, std::vector<ContentsEntry>& entries) {
+    for (; point; point = point->next) {
+        if (!Is(point, "navPoint")) continue;
+        xmlNode* label = Child(point, "navLabel");
+        xmlNode* content = Child(point, "content");
+        if (label && content)
+            entries.push_back({LinkTarget(folder, Attribute(content, "src")), OneLine(Content(label)), level});
+        NavPointEntries(point->children, level + 1, folder, entries);
+    }
+}
+
+// The book's table of contents: the EPUB 3 navigation document's, else the EPUB 2 NCX's.
+std::vector<ContentsEntry> TableOfContents(const ZipArchive& archive,
+                                           const std::map<std::string, ManifestItem>& manifest,
+                                           const std::string& ncxId) {
+    std::vector<ContentsEntry> entries;
     for (const auto& [id, item] : manifest) {
         if (!HasWord(item.properties, "nav") || !archive.Has(item.entry)) continue;
         const Xml nav = ParseXml(archive.Entry(item.entry), item.entry);
         const std::string folder = std::filesystem::path(item.entry).parent_path().generic_string();
-        for (xmlNode* list : Elements(nav.get(), "nav")) {
-            if (!HasWord(Attribute(list, "epub:type") + " " + Attribute(list, "type"), "toc")) continue;
-            std::vector<xmlNode*> links;
-            Collect(list->children, "a", links);
-            for (xmlNode* link : links) add(EntryName(folder, Attribute(link, "href")), OneLine(Content(link)));
-        }
-        return titles;
+        for (xmlNode* list : Elements(nav.get(), "nav"))
+            if (HasWord(Attribute(list, "epub:type") + " " + Attribute(list, "type"), "toc"))
+                ListEntries(Child(list, "ol"), 1, folder, entries);
+        if (!entries.empty()) return entries;
     }
     const auto ncx = manifest.find(ncxId);
-    if (ncx == manifest.end() || !archive.Has(ncx->second.entry)) return titles;
+    if (ncx == manifest.end() || !archive.Has(ncx->second.entry)) return entries;
     const Xml contents = ParseXml(archive.Entry(ncx->second.entry), ncx->second.entry);
     const std::string folder = std::filesystem::path(ncx->second.entry).parent_path().generic_string();
-    for (xmlNode* point : Elements(contents.get(), "navPoint")) {
-        std::vector<xmlNode*> labels, targets;
-        for (xmlNode* child = point->children; child; child = child->next) {
-            if (Is(child, "navLabel")) labels.push_back(child);
-            if (Is(child, "content")) targets.push_back(child);
-        }
-        if (!labels.empty() && !targets.empty())
-            add(EntryName(folder, Attribute(targets.front(), "src")), OneLine(Content(labels.front())));
+    for (xmlNode* map : Elements(contents.get(), "navMap")) NavPointEntries(map->children, 1, folder, entries);
+    return entries;
+}
+
+// A document of the spine as it stands in the book's text.
+struct Part {
+    std::size_t start, end;  // in the book's text
+    Anchors places;          // from the part's start
+};
+
+// A book of a few entries at the top of its contents is in parts: their chapters are the entries one level down.
+constexpr std::size_t kFewParts = 6;
+
+// The chapters the table of contents @p contents gives the book, where its entries lead into the @p parts read
+// (by entry name): its top level, and the next when the top has only a few entries. Empty when none leads there.
+std::vector<Chapter> ContentsChapters(const std::vector<ContentsEntry>& contents,
+                                      const std::map<std::string, Part>& parts) {
+    const auto top = static_cast<std::size_t>(
+        std::count_if(contents.begin(), contents.end(), [](const ContentsEntry& entry) { return entry.level == 1; }));
+    const int deepest = top <= kFewParts ? 2 : 1;
+    std::vector<Chapter> chapters;
+    for (const ContentsEntry& entry : contents) {
+        const auto part = parts.find(entry.target.entry);
+        if (entry.level > deepest || part == parts.end()) continue;
+        const auto place = part->second.places.find(entry.target.place);
+        const std::size_t start =
+            part->second.start + (place != part->second.places.end() ? place->second : std::size_t{0});
+        // A place after the part's last words is no chapter of its own.
+        if (start < part->second.end) chapters.push_back({start, entry.title});
     }
-    return titles;
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
+    chapters.erase(std::unique(chapters.begin(), chapters.end(),
+                               [](const Chapter& a, const Chapter& b) { return a.start == b.start; }),
+                   chapters.end());
+    // What comes before the first (a cover, a title page) is a chapter of its own, called by its first line.
+    if (!chapters.empty() && chapters.front().start > 0) chapters.insert(chapters.begin(), Chapter{0, ""});
+    return chapters;
 }
 
 // The book's cover picture: the EPUB 3 item marked cover-image, else the item an EPUB 2 <meta name="cover"> names.
@@ -129,13 +192,12 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale, const Rea
 
     std::map<std::string, ManifestItem> manifest;  // by id
     for (xmlNode* item : Elements(package.get(), "item"))
-        manifest[Attribute(item, "id")] = {EntryName(folder, Attribute(item, "href")), Attribute(item, "media-type"),
-                                           Attribute(item, "properties")};
+        manifest[Attribute(item, "id")] = {LinkTarget(folder, Attribute(item, "href")).entry,
+                                           Attribute(item, "media-type"), Attribute(item, "properties")};
     const std::vector<xmlNode*> spines = Elements(package.get(), "spine");
     const std::vector<xmlNode*> spine = Elements(package.get(), "itemref");
     if (spines.empty() || spine.empty()) Unreadable("it has no spine");
-    const std::map<std::string, std::string> titles =
-        ContentsTitles(archive, manifest, Attribute(spines.front(), "toc"));
+    const std::vector<ContentsEntry> contents = TableOfContents(archive, manifest, Attribute(spines.front(), "toc"));
 
     DocumentText book;
     const auto first = [&package](const char* element) {
@@ -146,25 +208,31 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale, const Rea
     book.title = first("title");
     book.author = first("creator");
     book.cover = Cover(archive, package.get(), manifest);
+    // Spine items that lead to places inside one document (file.xhtml#part) read it once, where it is first named.
+    std::map<std::string, Part> parts;
+    std::vector<Chapter> headings;
     for (xmlNode* itemref : spine) {
         if (Attribute(itemref, "linear") == "no") continue;
         const auto found = manifest.find(Attribute(itemref, "idref"));
         if (found == manifest.end()) Unreadable("its spine names an item it does not have");
-        const std::optional<DocumentText> document = HtmlText(archive.Entry(found->second.entry), "", locale, reading);
+        const std::string& entry = found->second.entry;
+        if (parts.contains(entry)) continue;
+        Anchors places;
+        const std::optional<DocumentText> document = HtmlText(archive.Entry(entry), "", locale, reading, &places);
+        parts[entry] = {book.text.size(), book.text.size(), {}};
         if (!document || document->text.empty()) continue;
         if (book.language.empty()) book.language = document->language;
         if (!book.text.empty()) book.text += "\n\n";
         const std::size_t start = book.text.size();
-        // The document's chapter is called as the table of contents calls it, else as its opening heading.
-        const auto listed = titles.find(found->second.entry);
-        Chapter opening{start, listed != titles.end() ? listed->second : ""};
-        if (opening.title.empty() && !document->chapters.empty() && document->chapters.front().start == 0)
-            opening.title = document->chapters.front().title;
-        book.chapters.push_back(opening);
-        for (const Chapter& heading : document->chapters)
-            if (heading.start > 0) book.chapters.push_back({start + heading.start, heading.title});
         book.text += document->text;
+        parts[entry] = {start, book.text.size(), std::move(places)};
+        // Without a table of contents, a chapter begins with each document, called by its opening heading, and at
+        // each heading inside it.
+        if (document->chapters.empty() || document->chapters.front().start > 0) headings.push_back({start, ""});
+        for (const Chapter& heading : document->chapters) headings.push_back({start + heading.start, heading.title});
     }
+    book.chapters = ContentsChapters(contents, parts);
+    if (book.chapters.empty()) book.chapters = std::move(headings);
     NameUntitledChapters(book);
     return book;
 }

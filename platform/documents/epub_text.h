@@ -7,11 +7,16 @@
 
 /**
  * What a reader sees of an EPUB book (EPUB 2 and 3): the documents of its
- * spine in reading order, each read as an HTML document is (html_text.h)
- * and apart from the next by a blank line; documents the spine marks as
- * outside the reading order (linear="no") are left out. The language is
- * the package's (dc:language), else the first document's. A chapter begins
- * with each document, and at each chapter heading inside one.
+ * spine in reading order, each read once (where the spine first names it)
+ * as an HTML document is (html_text.h) and apart from the next by a blank
+ * line; documents the spine marks as outside the reading order
+ * (linear="no") are left out. The language is the package's (dc:language),
+ * else the first document's. The chapters are the entries of its table of
+ * contents (the EPUB 3 navigation document's, else the EPUB 2 NCX's) at
+ * the places they lead to, with their titles: those at its top, and the
+ * next level's too when the top has only a few (a book in parts). A book
+ * whose contents lead nowhere in its text begins a chapter with each
+ * document and at each chapter heading inside one.
  */
 namespace documents {
 

@@ -18,11 +18,11 @@ namespace {
 constexpr std::array kUnseen = {"head",   "script", "style", "noscript", "template", "svg",   "math",
                                 "iframe", "object", "embed", "canvas",   "audio",    "video", "img"};
 // Elements that stand apart from what is around them.
-constexpr std::array kBlocks = {
-    "p",      "div",    "h1",      "h2",      "h3",      "h4",     "h5",         "h6",       "li",
-    "dt",     "dd",     "ul",      "ol",      "dl",      "pre",    "blockquote", "section",  "article",
-    "header", "footer", "aside",   "nav",     "main",    "figure", "figcaption", "table",    "caption",
-    "tr",     "hr",     "address", "details", "summary", "body",   "form",       "fieldset", "legend"};
+constexpr std::array kBlocks = {"p",       "div",        "h1",         "h2",      "h3",      "h4",       "h5",
+                                "h6",      "li",         "dt",         "dd",      "ul",      "ol",       "dl",
+                                "pre",     "blockquote", "section",    "article", "header",  "footer",   "aside",
+                                "main",    "figure",     "figcaption", "table",   "caption", "tr",       "hr",
+                                "address", "details",    "summary",    "body",    "form",    "fieldset", "legend"};
 
 template <std::size_t N>
 bool OneOf(const xmlChar* name, const std::array<const char*, N>& names) {
@@ -47,6 +47,18 @@ bool IsHidden(xmlNode* element) {
     return LibXml().HasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
 }
 
+// A page's furniture rather than its text: navigation bars (HTML's, ARIA's, DocBook's and Sphinx's), links to the
+// previous and next page, and the marks where a printed edition's pages break.
+bool IsFurniture(xmlNode* element) {
+    const std::string role = Attribute(element, "role");
+    const std::string kind = Attribute(element, "epub:type") + " " + Attribute(element, "type");
+    const std::string classes = Attribute(element, "class");
+    const std::string relation = Attribute(element, "rel");
+    return NameIs(element, "nav") || role == "navigation" || role == "doc-pagebreak" || HasWord(kind, "pagebreak") ||
+           HasWord(classes, "navheader") || HasWord(classes, "navfooter") || HasWord(classes, "navbar") ||
+           HasWord(relation, "prev") || HasWord(relation, "next");
+}
+
 void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading) {
     for (; node; node = node->next) {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
@@ -57,8 +69,12 @@ void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOption
             out.Phrase(Attribute(node, "alt"));
             continue;
         }
-        if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node))
+        if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node) ||
+            IsFurniture(node))
             continue;
+        if (std::string id = Attribute(node, "id"); !id.empty()) out.Anchor(std::move(id));
+        if (NameIs(node, "a"))
+            if (std::string name = Attribute(node, "name"); !name.empty()) out.Anchor(std::move(name));
         if (NameIs(node, "br")) {
             out.Break(1);
             continue;
@@ -119,7 +135,7 @@ bool LooksLikeHtml(std::string_view bytes) {
 }
 
 std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
-                                     const ReadingOptions& reading) {
+                                     const ReadingOptions& reading, Anchors* anchors) {
     const XmlLibrary& xml = LibXml();
     xml.InitParser();
     std::string chosen = encoding;
@@ -136,6 +152,7 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();
+    if (anchors) *anchors = out.NamedPlaces();
     text.language = Attribute(root, "lang");
     if (text.language.empty()) text.language = Attribute(root, "xml:lang");  // XHTML's, a plain name to this parser
     ReadHead(root, text);

@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "platform/documents/document_text.h"
+#include "platform/documents/text_writer.h"
 
 /**
  * What a reader sees of an HTML or XHTML document, as text to speak: the
  * words in reading order, without markup, scripts, styles, hidden parts,
- * images (their alternative text only where @p reading asks for it) or footnote markers; each
+ * images (their alternative text only where @p reading asks for it), footnote markers or the page's
+ * furniture (navigation bars, links to the previous and next page, page-break marks); each
  * paragraph, heading, list item and table row apart from the next by a
  * blank line, which ends its sentence even without a full stop. Parsed by
  * libxml2's HTML parser, which takes real-world markup as browsers do.
@@ -26,9 +28,10 @@ bool LooksLikeHtml(std::string_view bytes);
  * The text of the HTML document @p bytes. Its encoding: @p encoding when
  * given, else the one the document declares (byte-order mark, <meta
  * charset>), else the one platform/text finds for a user of @p locale.
+ * Where its elements with an id begin in the text goes to @p anchors, when given.
  * None when the bytes hold no document at all.
  */
 std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
-                                     const ReadingOptions& reading = {});
+                                     const ReadingOptions& reading = {}, Anchors* anchors = nullptr);
 
 }  // namespace documents

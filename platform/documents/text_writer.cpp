@@ -44,6 +44,7 @@ void TextWriter::Text(std::string_view all, bool preformatted) {
             Flush();
             if (chapter_) headings_[0].push_back({out_.size(), std::move(*chapter_)});
             chapter_.reset();
+            PlaceAnchors();
             if (heading_ && !headingStart_) {
                 headingStart_ = out_.size();
                 headings_[heading_ - 1].push_back({out_.size(), ""});
@@ -51,6 +52,19 @@ void TextWriter::Text(std::string_view all, bool preformatted) {
             out_ += c;
         }
     }
+}
+
+void TextWriter::Anchor(std::string name) { anchorsAhead_.push_back(std::move(name)); }
+
+void TextWriter::PlaceAnchors() {
+    // The first of two places of one name is where a link leads, as in browsers.
+    for (std::string& name : anchorsAhead_) anchors_.emplace(std::move(name), out_.size());
+    anchorsAhead_.clear();
+}
+
+std::string TextWriter::Take() {
+    PlaceAnchors();
+    return std::move(out_);
 }
 
 void TextWriter::Break(int lines) { breaks_ = std::max(breaks_, lines); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
  * a line break between two Chinese or Japanese characters is no space at all.
  */
 namespace documents {
+
+/** Where each named place of a document (an element's id) begins in its text, in bytes: where a link to it leads. */
+using Anchors = std::map<std::string, std::size_t, std::less<>>;
 
 class TextWriter {
 public:
@@ -37,14 +41,20 @@ public:
     /** The text written next begins a chapter called @p title (empty: see NameUntitledChapters), as a heading of level
      * 1 would. */
     void BeginChapter(std::string title);
+    /** The place called @p name begins with the text written next (at the text's end, when none follows). */
+    void Anchor(std::string name);
+    /** The places named so far and where they begin; valid after Take. */
+    const Anchors& NamedPlaces() const { return anchors_; }
+
     /** The chapters of the text: its headings of level 1, else of level 2. */
     std::vector<Chapter> Chapters() const { return headings_[headings_[0].empty() ? 1 : 0]; }
 
     /** The text written, handed over. */
-    std::string Take() { return std::move(out_); }
+    std::string Take();
 
 private:
     void Flush();
+    void PlaceAnchors();
 
     std::string out_;
     int breaks_ = 0;
@@ -53,6 +63,8 @@ private:
     std::optional<std::size_t> headingStart_;
     std::optional<std::string> chapter_;  // the title of a chapter that begins with the next text
     std::vector<Chapter> headings_[2];
+    std::vector<std::string> anchorsAhead_;  // places that begin with the next text
+    Anchors anchors_;
 };
 
 }  // namespace documents

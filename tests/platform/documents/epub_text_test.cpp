@@ -96,6 +96,88 @@ TEST(EpubTextTest, APandocBookIsReadInItsSpinesOrderAsAReaderSeesIt) {
     EXPECT_EQ(book.chapters[2].title, "第二章 公园");
 }
 
+// Where each chapter of @p book begins: its title, then the text's first words there.
+std::vector<std::string> ChapterStarts(const documents::DocumentText& book) {
+    std::vector<std::string> starts;
+    for (const documents::Chapter& chapter : book.chapters)
+        starts.push_back(chapter.title + " | " +
+                         book.text.substr(chapter.start, book.text.find('\n', chapter.start) - chapter.start));
+    return starts;
+}
+
+TEST(EpubTextTest, ChaptersAreTheEntriesOfTheContentsWhereTheyLead) {
+    const fs::path folder = fs::temp_directory_path() / ("pandoc-parts-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    // A book in two parts whose chapters are sections inside the parts' documents.
+    std::ofstream(folder / "book.md") << "---\ntitle: The Book\nlang: en\n---\n\n# Part One\n\nHow it began.\n\n"
+                                         "## Chapter 1\n\nFirst words.\n\n## Chapter 2\n\nSecond words.\n\n"
+                                         "# Part Two\n\n## Chapter 3\n\nThird words.\n";
+    const ProgramRun pandoc =
+        RunProgram({"pandoc", (folder / "book.md").string(), "--toc-depth=2", "-o", (folder / "book.epub").string()});
+    ASSERT_EQ(pandoc.status, 0) << pandoc.err;
+    const std::string bytes = FileBytes(folder / "book.epub");
+    fs::remove_all(folder);
+    const documents::DocumentText book = EpubText(bytes, "C.UTF-8");
+    EXPECT_EQ(ChapterStarts(book),
+              (std::vector<std::string>{"The Book | The Book", "Part One | Part One", "Chapter 1 | Chapter 1",
+                                        "Chapter 2 | Chapter 2", "Part Two | Part Two", "Chapter 3 | Chapter 3"}));
+}
+
+// A book as DocBook's EPUB makes them: its spine names places inside its documents, many times each, and its
+// contents lead to sections inside one document; its pages carry navigation bars.
+std::vector<std::pair<std::string, std::string>> BookOfPlaces(const std::string& contents) {
+    std::string manifest, spine;
+    for (const char* place : {"one", "two", "three"}) {
+        manifest +=
+            std::string("<item id='") + place + "' href='all.xhtml#" + place + "' media-type='application/xhtml+xml'/>";
+        spine += std::string("<itemref idref='") + place + "'/>";
+    }
+    const std::string package =
+        "<?xml version='1.0'?><package xmlns='http://www.idpf.org/2007/opf' version='3.0'><metadata/><manifest>" +
+        manifest +
+        "<item id='nav' href='nav.xhtml' properties='nav' media-type='application/xhtml+xml'/></manifest><spine>" +
+        spine + "</spine></package>";
+    const std::string bar =
+        "<div class='navheader'><a href='#one'>Prev</a> Up <a rel='next' href='#two'>Next</a></div>";
+    return {{"mimetype", "application/epub+zip"},
+            {"META-INF/container.xml", kContainer},
+            {"OEBPS/content.opf", package},
+            {"OEBPS/nav.xhtml", Page("<nav epub:type='toc'><ol>" + contents + "</ol></nav>")},
+            {"OEBPS/all.xhtml", Page(bar + "<p>Title page.</p><h2 id='one'>I. The Burial</h2><p>April.</p>" + bar +
+                                     "<section id='two'><h2>II. A Game</h2><p>The chair.</p></section>" + bar +
+                                     "<h2 id='three'>III. The Fire</h2><p>The river.</p><p id='end'/>")}};
+}
+
+TEST(EpubTextTest, ADocumentIsReadOnceHoweverOftenTheSpineNamesIt) {
+    const std::string flat =
+        "<li><a href='all.xhtml#one'>I</a></li><li><a href='all.xhtml#two'>II</a></li>"
+        "<li><a href='all.xhtml#three'>III</a></li><li><a href='all.xhtml#end'>Notes</a></li>"
+        "<li><a href='elsewhere.xhtml'>Index</a></li>";
+    const documents::DocumentText book = EpubText(ZipOf(BookOfPlaces(flat)), "C.UTF-8");
+    EXPECT_EQ(book.text,
+              "Title page.\n\nI. The Burial\n\nApril.\n\nII. A Game\n\nThe chair.\n\nIII. The Fire\n\n"
+              "The river.");
+    // Entries that lead after the last words or outside the text are no chapters; what precedes the first is one.
+    EXPECT_EQ(ChapterStarts(book), (std::vector<std::string>{"Title page. | Title page.", "I | I. The Burial",
+                                                             "II | II. A Game", "III | III. The Fire"}));
+}
+
+TEST(EpubTextTest, AFewPartsAtTheTopOfTheContentsAreReadWithTheirChapters) {
+    const std::string parts =
+        "<li><a href='all.xhtml#one'>Part A</a><ol><li><a href='all.xhtml#two'>Chapter</a>"
+        "<ol><li><a href='all.xhtml#three'>Section</a></li></ol></li></ol></li>";
+    EXPECT_EQ(
+        ChapterStarts(EpubText(ZipOf(BookOfPlaces(parts)), "C.UTF-8")),
+        (std::vector<std::string>{"Title page. | Title page.", "Part A | I. The Burial", "Chapter | II. A Game"}));
+    // Many entries at the top: they are the chapters, what is inside them is not.
+    std::string many;
+    for (int part = 0; part < 7; ++part)
+        many += "<li><a href='all.xhtml#" + std::string(part == 0 ? "one" : "end") + "'>Part " + std::to_string(part) +
+                "</a><ol><li><a href='all.xhtml#two'>Inside</a></li></ol></li>";
+    EXPECT_EQ(ChapterStarts(EpubText(ZipOf(BookOfPlaces(many)), "C.UTF-8")),
+              (std::vector<std::string>{"Title page. | Title page.", "Part 0 | I. The Burial"}));
+}
+
 TEST(EpubTextTest, TheSpineDecidesTheOrderAndWhatIsRead) {
     const documents::DocumentText book = EpubText(ZipOf(HandMadeBook()), "C.UTF-8");
     EXPECT_EQ(book.text, "One\n\nIt begins.\n\nTwo\n\nThe end.");

@@ -46,6 +46,14 @@ TEST(HtmlTextTest, WhatAReaderSeesInReadingOrder) {
          "<a href='#fnref1' class='footnote-back' role='doc-backlink'>\u21a9\ufe0e</a></p></li></ol></section>",
          "A claim. Another.\n\nThe note."},
         {"broken markup is read as browsers read it", "<div><p>one<p>two</div></span><li>three", "one\n\ntwo\n\nthree"},
+        {"a page's furniture is not read: navigation bars (HTML's, Sphinx's, DocBook's), previous and next links, "
+         "page-break marks",
+         "<nav><a href='index.html'>Home</a></nav><div class='related' role='navigation'><h3>Navigation</h3>"
+         "<ul><li><a href='genindex.html'>index</a></li></ul></div><div class='navheader'>Chapter 2. Next</div>"
+         "<p>Page one ends<span epub:type='pagebreak' id='p2' title='2'>2</span> here.</p>"
+         "<p>It ends<span role='doc-pagebreak'>3</span>.</p><p><a rel='prev' href='a.html'>Back</a>"
+         "<a href='b.html' rel='next'>Onwards</a></p>",
+         "Page one ends here.\n\nIt ends."},
     };
     for (const auto& row : table) EXPECT_EQ(TextOf(row.html), row.text) << row.what;
 }
