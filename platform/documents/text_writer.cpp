@@ -7,29 +7,6 @@
 
 namespace documents {
 
-namespace {
-
-// The character whose UTF-8 bytes begin at @p at; 0 for bytes that are no character.
-char32_t CharacterAt(std::string_view text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) return lead;
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0) return 0;
-    char32_t c = lead & (0x3F >> (length - 1));
-    for (int i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
-    return c;
-}
-
-// The last character of UTF-8 @p text.
-char32_t LastCharacter(std::string_view text) {
-    std::size_t at = text.size();
-    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
-    return at > 0 ? CharacterAt(text, at - 1) : 0;
-}
-
-}  // namespace
-
 void TextWriter::Text(std::string_view all, bool preformatted) {
     for (std::size_t at = 0; at < all.size(); ++at) {
         const char c = all[at];
@@ -39,7 +16,8 @@ void TextWriter::Text(std::string_view all, bool preformatted) {
             space_ = true;
             lineBreak_ = lineBreak_ || c == '\n' || c == '\r';
         } else {
-            if (space_ && lineBreak_ && text::JoinsAcrossLineBreak(LastCharacter(out_), CharacterAt(all, at)))
+            if (space_ && lineBreak_ &&
+                text::JoinsAcrossLineBreak(text::LastCharacter(out_), text::CharacterAt(all, at)))
                 space_ = false;
             Flush();
             if (chapter_) headings_[0].push_back({out_.size(), std::move(*chapter_)});

@@ -75,4 +75,21 @@ char32_t CharacterBefore(std::u16string_view text, std::size_t end) {
     return unit;
 }
 
+char32_t CharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return lead;
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0) return 0;
+    char32_t c = lead & (0x3F >> (length - 1));
+    for (int i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
+    return c;
+}
+
+char32_t LastCharacter(std::string_view text) {
+    std::size_t at = text.size();
+    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) --at;
+    return at > 0 ? CharacterAt(text, at - 1) : 0;
+}
+
 }  // namespace text

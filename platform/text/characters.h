@@ -66,4 +66,9 @@ char32_t CharacterAt(std::u16string_view text, std::size_t at);
 /** The character that ends just before UTF-16 index @p end of @p text. */
 char32_t CharacterBefore(std::u16string_view text, std::size_t end);
 
+/** The character whose UTF-8 bytes begin at @p at of @p text; 0 for bytes that begin none, or past the end. */
+char32_t CharacterAt(std::string_view text, std::size_t at);
+/** The character that ends UTF-8 @p text; 0 for an empty text. */
+char32_t LastCharacter(std::string_view text);
+
 }  // namespace text

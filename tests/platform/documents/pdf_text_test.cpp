@@ -68,6 +68,62 @@ TEST_F(PdfTextTest, ColumnsParagraphsAndHeadingsWithoutPageNumbersOrRunningHeads
     EXPECT_EQ(text.title, "春天的故事");
 }
 
+// A report set by groff, as a manual is: a running head with the page's number in roman numerals on every page, a
+// table, paragraphs with an indented first line and words hyphenated at lines' ends, a bibliography whose entries
+// have a hanging indent and follow each other without a gap.
+TEST_F(PdfTextTest, ATypesetReportIsReadAsItsReaderSeesIt) {
+    std::string troff =
+        ".de hd\n'sp 0.5i\n.tl 'Debian Reference''\\\\n%'\n'sp 0.5i\n..\n.de fo\n'bp\n..\n"
+        ".wh 0 hd\n.wh -1i fo\n.af % i\n.ll 6i\n.hy 1\n.ps 11\n.vs 13\n"
+        "The states and their figures follow.\n.sp\n"
+        ".TS\nl n n n.\nAlabama\t13.2\t236\t58\nAlaska\t1.5\t11\t9\nvim\tV:97\tI:390\t3570\n.TE\n.sp\n";
+    const std::string paragraph =
+        "speaks of personal communication between internationalization committees, "
+        "uncharacteristically extraordinarily long words, telecommunications infrastructure "
+        "and responsibilities.";
+    for (int i = 0; i < 40; ++i) troff += ".ti 2m\nParagraph " + std::to_string(i) + " " + paragraph + "\n.sp 0.3\n";
+    const std::string entry =
+        "The TeXbook. Addison-Wesley, Reading, Massachusetts, with many more words to wrap the "
+        "line around and around again.";
+    troff += ".in 2m\n";
+    for (int i = 0; i < 10; ++i) troff += ".ti -2m\nAuthor" + std::to_string(i) + ", Donald E. " + entry + "\n.br\n";
+    const ProgramRun groff = RunProgram({"groff", "-t", "-Tpdf"}, troff);
+    ASSERT_EQ(groff.status, 0) << groff.err;
+    const std::string text = documents::PdfText(groff.out).text;
+
+    std::string expected =
+        "The states and their figures follow.\n\nAlabama 13.2 236 58\n\nAlaska 1.5 11 9\n\n"
+        "vim V:97 I:390 3570";
+    for (int i = 0; i < 40; ++i) expected += "\n\nParagraph " + std::to_string(i) + " " + paragraph;
+    for (int i = 0; i < 10; ++i) expected += "\n\nAuthor" + std::to_string(i) + ", Donald E. " + entry;
+    EXPECT_EQ(text, expected);
+}
+
+// What stands in a page's margin is left out only when it repeats there: at the same place on several pages, with
+// the same text but for its page numbers (arabic or roman, even set against the text).
+TEST_F(PdfTextTest, AMarginLosesOnlyTheRunningHeadsAndPageNumbers) {
+    std::vector<std::vector<PlacedText>> pages;
+    const char* heads[] = {"Debian 参考手册i", "Debian 参考手册ii", "Debian 参考手册iii", "Debian 参考手册iv"};
+    const char* bodies[] = {"第一页。", "第二页。", "第三页。", "第四页。"};
+    for (int page = 0; page < 4; ++page) pages.push_back({{60, 40, 10, heads[page]}, {60, 200, 12, bodies[page]}});
+    // An exam's answer choices near the foot of two pages, at different places; a footnote; a page's number.
+    pages[0].push_back({60, 790, 12, "A. 0.3 B. 0.5 C. 0.7 D. 0.9"});
+    pages[2].push_back({60, 770, 12, "A. 0.2 B. 0.4 C. 0.6 D. 0.8"});
+    pages[3].push_back({60, 800, 9, "1 参见第3章。"});
+    pages[1].push_back({290, 810, 10, "12"});
+    // A table's rows, each cell placed apart.
+    pages[1].push_back({60, 300, 12, "Alabama"});
+    pages[1].push_back({160, 300, 12, "13.2"});
+    pages[1].push_back({220, 300, 12, "236"});
+    pages[1].push_back({60, 316, 12, "vim"});
+    pages[1].push_back({160, 316, 12, "V:97,"});
+    pages[1].push_back({220, 316, 12, "I:390"});
+    WritePdf(folder / "exam.pdf", pages);
+    EXPECT_EQ(documents::PdfText(FileBytes(folder / "exam.pdf")).text,
+              "第一页。\n\nA. 0.3 B. 0.5 C. 0.7 D. 0.9 第二页。\n\nAlabama 13.2 236\n\nvim V:97, I:390\n\n第三页。"
+              "\n\nA. 0.2 B. 0.4 C. 0.6 D. 0.8 第四页。\n\n1 参见第3章。");
+}
+
 TEST_F(PdfTextTest, AnEncryptedOrBrokenDocumentSaysWhy) {
     WritePdf(folder / "plain.pdf", {{{60, 100, 12, "A secret."}}});
     const ProgramRun qpdf = RunProgram({"qpdf", "--encrypt", "user", "owner", "256", "--",
