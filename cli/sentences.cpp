@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/characters.h"
+#include "platform/text/short_lines.h"
 
 namespace say {
 
@@ -13,7 +14,9 @@ bool BeginsSentence(std::u16string_view text, std::int32_t at) {
         if (text::IsSentenceEnd(c)) return true;
         if (!text::IsBlank(c)) return false;
         // CR LF is one line break.
-        if (text::IsLineBreak(c) && !(c == U'\r' && end < text.size() && text[end] == u'\n')) ++lineBreaks;
+        if (text::IsLineBreak(c) && !(c == U'\r' && end < text.size() && text[end] == u'\n')) {
+            if (++lineBreaks == 1 && text::LineBreakEndsClause(text, end - 1)) return true;
+        }
         if (lineBreaks >= 2) return true;
         --end;
     }

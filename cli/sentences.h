@@ -8,8 +8,10 @@ namespace say {
 /**
  * Whether a sentence begins at @p at in @p text: at the start, after
  * terminal punctuation of any script (with only blanks between), or after
- * a blank line (a heading, a paragraph without a full stop). A single line
- * break inside a paragraph, as in hard-wrapped text, is only a space.
+ * a blank line (a heading, a paragraph without a full stop), or after a
+ * short line that ends without a mark (a title, a line of verse; see
+ * text::LineBreakEndsClause). Any other single line break, as in
+ * hard-wrapped text, is only a space.
  */
 bool BeginsSentence(std::u16string_view text, std::int32_t at);
 

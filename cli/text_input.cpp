@@ -12,6 +12,7 @@
 #include "cli/say_error.h"
 #include "cli/translation.h"
 #include "platform/automation/utf.h"
+#include "platform/documents/chapter_lines.h"
 #include "platform/speech/text_chunks.h"
 #include "platform/text/characters.h"
 
@@ -23,6 +24,8 @@ namespace {
 constexpr std::size_t kSampleBytes = std::size_t{4} << 20;
 // How much is read at a time.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// The longest line looked at as a chapter's heading might be (documents/chapter_lines.h): headings are short.
+constexpr std::size_t kLongestLineLooked = 80;
 
 [[noreturn]] void Unreadable(const std::string& what) { throw SayError(ExitStatus::InputUnreadable, what); }
 
@@ -79,6 +82,7 @@ void TextSource::OpenNext() {
         buffered_ += u'\n';
         ++unitsDecoded_;
     }
+    lineStart_ = unitsDecoded_;
 }
 
 void TextSource::CloseInput() {
@@ -114,11 +118,38 @@ void TextSource::DecodeDocument(InputFormat format) {
 void TextSource::Decode(std::string_view bytes, bool last) {
     const std::size_t before = buffered_.size();
     decoder_->Decode(bytes, last, buffered_);
+    if (document_ == InputFormat::Text) FindChapterLines(before, last);
     unitsDecoded_ += static_cast<std::int64_t>(buffered_.size() - before);
     if (const auto invalid = decoder_->InvalidAt())
         Unreadable(Worded(encoding_ ? T("%s: not valid %s at byte %s")
                                     : T("%s: not valid %s at byte %s; name its encoding with --encoding"),
                           {name_, encoding_ ? *encoding_ : decoder_->Encoding(), std::to_string(*invalid)}));
+}
+
+void TextSource::FindChapterLines(std::size_t from, bool last) {
+    const auto endLine = [this] {
+        if (!lineTooLong_ && documents::IsChapterHeading(line_)) {
+            std::size_t blanks = 0;
+            while (blanks < line_.size() && (text::IsBlank(line_[blanks]) || line_[blanks] == u'\uFEFF')) ++blanks;
+            chapters_.push_back(
+                {lineStart_ + static_cast<std::int64_t>(blanks), automation::Utf16ToUtf8(line_.substr(blanks))});
+            chapters_.back().title = documents::OneLine(chapters_.back().title);
+        }
+        line_.clear();
+        lineTooLong_ = false;
+    };
+    const std::int64_t base = unitsDecoded_ - static_cast<std::int64_t>(from);
+    for (std::size_t at = from; at < buffered_.size(); ++at) {
+        if (text::IsLineBreak(buffered_[at])) {
+            endLine();
+            lineStart_ = base + static_cast<std::int64_t>(at) + 1;
+        } else if (line_.size() < kLongestLineLooked) {
+            line_ += buffered_[at];
+        } else {
+            lineTooLong_ = true;
+        }
+    }
+    if (last) endLine();
 }
 
 bool TextSource::ReadMore() {

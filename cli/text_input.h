@@ -67,7 +67,9 @@ public:
     };
     /**
      * The documents' chapters, in order; known for a document once its
-     * first parcel is handed out. Plain text has none.
+     * first parcel is handed out. A plain text's are its lines that are
+     * chapters' headings (documents/chapter_lines.h), each known before the
+     * parcel it begins in is handed out.
      */
     const std::vector<Chapter>& Chapters() const { return chapters_; }
 
@@ -80,6 +82,7 @@ private:
     void OpenNext();
     void CloseInput();
     void Decode(std::string_view bytes, bool last);
+    void FindChapterLines(std::size_t from, bool last);
     void DecodeDocument(InputFormat format);
 
     const std::vector<std::string> names_;
@@ -101,6 +104,9 @@ private:
     std::int64_t unitsDecoded_ = 0;
     std::string language_;
     std::vector<Chapter> chapters_;
+    std::u16string line_;         // a plain text's line being decoded, while it may be a heading
+    std::int64_t lineStart_ = 0;  // where it begins in the whole text
+    bool lineTooLong_ = false;    // longer than any heading
     documents::DocumentText book_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/documents/document_text.h"
 
+#include <regex>
 #include <string_view>
 
 namespace documents {
@@ -26,6 +27,11 @@ std::string OneLine(std::string_view text) {
         line += c;
     }
     return line;
+}
+
+bool IsRomanNumeral(std::string_view text) {
+    static const std::regex roman("m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})", std::regex::icase);
+    return !text.empty() && std::regex_match(text.begin(), text.end(), roman);
 }
 
 void NameUntitledChapters(DocumentText& document) {

@@ -54,4 +54,7 @@ void NameUntitledChapters(DocumentText& document);
 /** @p text on one line: its runs of blanks and line breaks as one space, none at either end. */
 std::string OneLine(std::string_view text);
 
+/** Whether @p text is a roman numeral, in either case: "xii", "IV"; "mild" is none. */
+bool IsRomanNumeral(std::string_view text);
+
 }  // namespace documents

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,12 +92,6 @@ bool IsPageNumber(std::string text) {
         return std::string_view("ivxlcdmIVXLCDM").find(c) != std::string::npos;
     });
     return digits || roman;
-}
-
-// Whether @p text is a roman numeral, in either case: "xii", "IV"; "mild" is none.
-bool IsRomanNumeral(std::string_view text) {
-    static const std::regex roman("m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})", std::regex::icase);
-    return !text.empty() && std::regex_match(text.begin(), text.end(), roman);
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

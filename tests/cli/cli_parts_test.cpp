@@ -462,17 +462,17 @@ TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) 
     EXPECT_EQ(files.TextReached(), static_cast<std::int32_t>(text.size()) - 2);
 }
 
-// Hard-wrapped text (most plain-text books) breaks lines inside sentences: those
-// line breaks are spaces, and chapters are still cut where sentences end, at
-// their full stops or at blank lines.
+// Hard-wrapped text (most plain-text books) breaks lines inside sentences at
+// the margin: those line breaks are spaces, and chapters are still cut where
+// sentences end, at their full stops or at blank lines.
 TEST_F(ChapterFilesTest, LineBreaksInsideASentenceDoNotEndIt) {
     const struct {
         const char* what;
         std::u16string wordEnd, sentenceEnd;
     } table[] = {
-        {"wrapped after every word", u"\n", u".\n"},
-        {"wrapped with Windows line ends", u"\r\n", u".\r\n"},
-        {"paragraphs without full stops", u"\n", u"\n\n"},
+        {"wrapped at the margin", u" as a line of wrapped prose runs on to the margin\n", u".\n"},
+        {"wrapped with Windows line ends", u" as a line of wrapped prose runs on to the margin\r\n", u".\r\n"},
+        {"paragraphs without full stops", u" as a line of wrapped prose runs on to the margin\n", u"\n\n"},
     };
     for (const auto& row : table) {
         text.clear();

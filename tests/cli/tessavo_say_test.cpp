@@ -331,10 +331,15 @@ double Loudness(const fs::path& file, double from, double to) {
 TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     Write("mixed.txt",
           "第一章\n\n今天是2024年3月5日，天气很好。我们去公园散步，\n看见了很多花。你喜欢花吗？\n\n"
-          "The ship left the harbour\nat dawn. Nobody knew where it was going!\n");
+          "The ship left the harbour at dawn and sailed out past the lighthouse\nbefore the sun was up. Nobody knew "
+          "where it was going!\n");
     const std::vector<std::string> sentences = {
-        "第一章",       "今天是2024年3月5日，天气很好。",     "我们去公园散步，看见了很多花。",
-        "你喜欢花吗？", "The ship left the harbour at dawn.", "Nobody knew where it was going!"};
+        "第一章",
+        "今天是2024年3月5日，天气很好。",
+        "我们去公园散步，看见了很多花。",
+        "你喜欢花吗？",
+        "The ship left the harbour at dawn and sailed out past the lighthouse before the sun was up.",
+        "Nobody knew where it was going!"};
     for (const char* kind : {"srt", "vtt", "lrc"}) {
         SCOPED_TRACE(kind);
         const fs::path subtitles = folder / (std::string("mixed.") + kind);
@@ -488,6 +493,45 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
     EXPECT_EQ(plain["format.tags.title"], "story");
     EXPECT_EQ(plain.count("chapters.chapter.0.start_time"), 0u);
     EXPECT_EQ(plain["format.nb_streams"], "1");
+}
+
+// A plain-text novel, as Chinese ones circulate (GB18030, CRLF, lines indented by ideographic spaces), has its
+// chapter lines as chapters: the M4B's, with their titles, each beginning where its heading is heard; an English
+// one becomes a file per chapter. The lines before the first chapter are the book's own.
+TEST_F(TessavoSayTest, APlainTextNovelHasItsChapterLinesAsChapters) {
+    std::string novel = "春天的故事\r\n作者：王小明\r\n";
+    for (const char* heading : {"第一章 开始", "第二章 公园", "第12回 离别"})
+        novel += std::string("\r\n　　") + heading + "\r\n　　今天天气很好，我们去公园散步。第一章讲的是春天。\r\n";
+    const ProgramRun gb = RunProgram({"iconv", "-f", "UTF-8", "-t", "GB18030"}, novel);
+    ASSERT_EQ(gb.status, 0) << gb.err;
+    Write("novel.txt", gb.out);
+    const Outcome run =
+        Say({File("novel.txt"), "-o", File("novel.m4b"), "--subtitles", File("novel.srt")}, "", {"LANG=zh_CN.UTF-8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto facts = ProbeMedia(folder / "novel.m4b");
+    const std::vector<Cue> cues = ReadCues(folder / "novel.srt");
+    const char* titles[] = {"novel", "第一章 开始", "第二章 公园", "第12回 离别"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string chapter = "chapters.chapter." + std::to_string(i) + ".";
+        EXPECT_EQ(facts[chapter + "tags.title"], titles[i]);
+        const auto cue = std::find_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.text == titles[i]; });
+        if (i > 0) {
+            EXPECT_TRUE(cue != cues.end() && std::abs(cue->start - NumberOf(facts, chapter + "start_time")) < 0.011)
+                << titles[i];
+        }
+    }
+    EXPECT_EQ(facts.count("chapters.chapter.4.start_time"), 0u);
+
+    Write("voyage.txt",
+          "The Voyage\nby A. Writer\n\nCHAPTER I. The Harbour\n\nThe ship left the harbour at dawn.\n"
+          "Chapter 2 of the log says more.\n\nChapter Two\n\nNobody knew where it was going.\n");
+    const Outcome files = Say({File("voyage.txt"), "-O", File("voyage")});
+    ASSERT_EQ(files.status, 0) << files.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "voyage")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"001 voyage.mp3", "002 CHAPTER I. The Harbour.mp3", "003 Chapter Two.mp3"}));
 }
 
 // Office documents, FictionBooks, subtitles and PDF documents are found by their names, or by their content under any

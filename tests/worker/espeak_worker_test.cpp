@@ -107,6 +107,27 @@ TEST_F(EspeakWorkerTest, APieceThatEndsASentenceEndsWithItsPause) {
     }
 }
 
+// A short line without a mark at its end (a title, a line of verse) is a clause of its own, in any language;
+// wrapped prose goes on across its line breaks.
+TEST_F(EspeakWorkerTest, AShortLineIsAClauseOfItsOwn) {
+    const struct {
+        const char* voice;
+        std::u16string text;
+        std::size_t clauses;
+    } table[] = {
+        {"gmw/en-US", u"The Title\nIt begins here.", 2},
+        {"gmw/en-US", u"The Title It begins here.", 1},
+        {kLatinAsEnglish, u"第一章 开始\r\n今天天气很好。", 2},
+        {kLatinAsEnglish, u"The ship left the harbour at dawn and nobody on the quay knew where\nit was going.", 1},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(Speak(row.voice, row.text, Transcription::Phonemes)->Phonemes().size(), row.clauses)
+            << row.voice << " " << std::string(row.text.begin(), row.text.end());
+    const std::vector<JobMark> words = Speak("gmw/en-US", u"The Title\nIt begins")->Words();
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[2].position.At(), 10) << "It, where the text has it";
+}
+
 // The worker only synthesises: it never connects to the sound server, not even while espeak-ng starts.
 TEST(EspeakWorkerSoundServerTest, TheWorkerNeverConnectsToTheSoundServer) {
     const std::filesystem::path server =

@@ -139,6 +139,14 @@ TEST(FliteTextTest, PiecesAreShortAndCleanAndKeepTheirPlaces) {
     const FlitePiece& end = pieces.back();
     EXPECT_EQ(end.utf8.substr(end.utf8.size() - 10), "\xe4\xbd\xa0\xe5\xa5\xbd end");
     EXPECT_EQ(end.offsets[end.utf8.size() - 10], static_cast<std::int32_t>(text.size()) - 6) << "你 keeps its place";
+
+    // A short line without a mark ends its phrase; wrapped prose goes on.
+    const std::vector<FlitePiece> lines = PrepareForFlite(
+        u"The Title\nShall I compare thee to a summer's day? Thou art more\nlovely and more temperate.");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].utf8,
+              "The Title,\nShall I compare thee to a summer's day? Thou art more\nlovely and more temperate.");
+    EXPECT_EQ(lines[0].offsets[9], 9) << "the comma stands where the line break does";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/chinese/mandarin_reading.h"
 #include "platform/chinese/pinyin_text.h"
 #include "platform/text/characters.h"
+#include "platform/text/short_lines.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ bool EndsClause(std::u16string_view text, language::Stretch stretch) {
     return text::IsSentenceEnd(text[end - 1]) || text::IsClauseEnd(text[end - 1]);
 }
 
+// @p text with the line breaks that end a clause without a mark (after a title, a line of verse) marked by a comma,
+// which espeak-ng pauses at in every language: it would run the lines together.
+language::RewrittenText ClausesOfShortLines(std::u16string_view text) {
+    language::RewrittenText marked;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!text::LineBreakEndsClause(text, at)) continue;
+        marked.Keep(text.substr(kept, at - kept));
+        marked.Replace(1, u"\uFF0C");
+        kept = at + 1;
+    }
+    marked.Keep(text.substr(kept));
+    return marked;
+}
+
 // The runs of @p text, as FindLatinRuns cuts it or whole where one voice reads it all.
 std::vector<language::LanguageRun> Runs(std::u16string_view text, bool latinApart) {
     if (latinApart) return language::FindLatinRuns(text);
@@ -50,6 +66,10 @@ std::vector<language::LanguageRun> Runs(std::u16string_view text, bool latinApar
 ReadingPlan PlanReading(const std::string& voice, std::u16string_view original, ReadingSources& sources) {
     ReadingPlan plan;
     plan.text = language::Respell(original, sources.Pronunciations());
+    if (const language::RewrittenText marked =
+            ClausesOfShortLines(plan.text.Rewritten() ? plan.text.Spoken() : original);
+        marked.Rewritten())
+        plan.text = plan.text.Rewritten() ? language::RewrittenText::Compose(plan.text, marked) : marked;
     const std::u16string respelled = plan.text.Rewritten() ? plan.text.Spoken() : std::u16string();
     const std::u16string_view text = plan.text.Rewritten() ? std::u16string_view(respelled) : original;
     const VoiceReading* reading = nullptr;

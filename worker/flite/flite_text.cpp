@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/characters.h"
+#include "platform/text/short_lines.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ FlitePiece Encode(std::u16string_view text, const std::vector<std::size_t>& kept
         const char16_t c = text[i];
         if (IsLowSurrogate(c) && k > from && kept[k - 1] == i - 1 && IsHighSurrogate(text[i - 1])) continue;
         if (IsBlank(c)) {
+            // A short line without a mark at its end (a title, a line of verse) is a phrase of its own.
+            if (text::LineBreakEndsClause(text, i)) {
+                piece.utf8 += ',';
+                piece.offsets.push_back(static_cast<std::int32_t>(i));
+            }
             tokenBytes = 0;
         } else if (tokenBytes >= kLongestToken - 3) {
             // A blank of our own, standing where the next character does.

@@ -13,7 +13,8 @@
  * on long tokens. So a job's text is spoken in pieces of at most
  * kFlitePieceLength UTF-16 units (cut at sentence ends, else at blanks),
  * runs of more than kLongestPunctuationRun punctuation marks are shortened,
- * and tokens longer than kLongestToken bytes are split.
+ * and tokens longer than kLongestToken bytes are split. A line break that
+ * ends a short line without a mark gets a comma (text/short_lines.h).
  */
 constexpr std::size_t kFlitePieceLength = 160;
 constexpr std::size_t kLongestPunctuationRun = 64;
