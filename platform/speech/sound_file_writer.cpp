@@ -14,6 +14,7 @@
 
 #include "platform/speech/chaptered_sound_file.h"
 #include "platform/speech/file_underway.h"
+#include "platform/speech/peak_limiter.h"
 #include "platform/speech/sndfile_library.h"
 #include "platform/speech/soxr_library.h"
 #include "platform/synthesis/protocol.h"
@@ -79,12 +80,14 @@ struct SoundFileWriter::Impl {
     SNDFILE* file = nullptr;
     std::unique_ptr<ChapteredSoundFile> chaptered;  // instead of file, for MP3 and M4B files
     std::int64_t framesWritten = 0;
-    bool rf64 = false;           // a WAV file that outgrew the plain header
-    const Soxr* soxr = nullptr;  // libsoxr, once a file of another rate is opened
-    soxr_t resampler = nullptr;  // none when the file keeps the synthesizer's rate
-    std::error_code error;       // why the file cannot be completed; the first reason counts
+    bool rf64 = false;                   // a WAV file that outgrew the plain header
+    const Soxr* soxr = nullptr;          // libsoxr, once a file of another rate is opened
+    soxr_t resampler = nullptr;          // none when the file keeps the synthesizer's rate
+    std::optional<PeakLimiter> limiter;  // at the file's rate
+    std::error_code error;               // why the file cannot be completed; the first reason counts
     bool finished = false;
-    std::vector<short> resampled, frames;
+    std::vector<float> resampled;
+    std::vector<short> limited, frames;
 
     ~Impl() {
         if (resampler) soxr->destroy(resampler);
@@ -180,7 +183,17 @@ struct SoundFileWriter::Impl {
     // Writes speech as it comes from the synthesizer.
     void Write(std::span<const std::int16_t> block) {
         if (resampler) return Resample(block.data(), block.size());
-        WriteFrames(block.data(), block.size());
+        limited.clear();
+        limiter->Limit(block, limited);
+        WriteFrames(limited.data(), limited.size());
+    }
+
+    // Writes the speech that the resampler and the limiter still hold: the speech has ended.
+    void WriteRest() {
+        if (resampler) Resample(nullptr, 0);
+        limited.clear();
+        limiter->Flush(limited);
+        WriteFrames(limited.data(), limited.size());
     }
 
     // Writes mono samples as the file's frames, the same sample in every channel.
@@ -210,7 +223,9 @@ struct SoundFileWriter::Impl {
             std::size_t used = 0, produced = 0;
             if (soxr->process(resampler, samples, count, &used, resampled.data(), resampled.size(), &produced))
                 return Fail(std::make_error_code(std::errc::io_error));
-            WriteFrames(resampled.data(), produced);
+            limited.clear();
+            limiter->Limit(std::span(resampled.data(), produced), limited);
+            WriteFrames(limited.data(), limited.size());
             samples = samples ? samples + used : nullptr;
             count -= used;
             // Flushing: go on until the resampler has nothing left.
@@ -305,13 +320,13 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Start(std::unique_ptr<Impl> im
         impl->file = impl->OpenSoundFile(*impl->underway);
         if (!impl->file) return refuseFromSystem();
     }
+    impl->limiter.emplace(format.rate, PeakCeiling(impl->kind));
     if (format.rate != synthesis::kSampleRate) {
         const Soxr* soxr = impl->soxr = LoadSoxr();
         if (!soxr) return refuse({ELIBACC, std::system_category()});
         soxr_error_t error = nullptr;
-        // 16-bit in and out, rounded and limited by soxr itself, without dither: silence stays exact silence.
-        soxr_io_spec_t io = soxr->io_spec(SOXR_INT16_I, SOXR_INT16_I);
-        io.flags |= SOXR_NO_DITHER;
+        // 16-bit in, floating point out: its peaks, which may overshoot full scale, go to the limiter whole.
+        const soxr_io_spec_t io = soxr->io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
         // Steep high-quality filters, as precise as the file can hold: 16 bits (20 would be lost in rounding).
         const soxr_quality_spec_t quality = soxr->quality_spec(SOXR_16_BITQ, 0);
         impl->resampler = soxr->create(synthesis::kSampleRate, format.rate, 1, &error, &io, &quality, nullptr);
@@ -362,7 +377,7 @@ bool SoundFileWriter::Finish() {
     Impl& w = *impl_;
     w.Fail(Error());
     if (w.chaptered) {
-        if (w.resampler && !w.error) w.Resample(nullptr, 0);
+        if (!w.error) w.WriteRest();
         std::vector<ChapterMark> chapters;
         {
             threads::MutexLock lock(mutex_);
@@ -373,7 +388,7 @@ bool SoundFileWriter::Finish() {
         if (!w.error && !w.underway->PutInPlace(w.target)) w.FailFromSystem();
         w.finished = !w.error;
     } else if (w.file) {
-        if (w.resampler && !w.error) w.Resample(nullptr, 0);
+        if (!w.error) w.WriteRest();
         if (w.sndfile->error(w.file) != SF_ERR_NO_ERROR) w.FailFromSystem();
         if (w.sndfile->close(w.file) != 0) w.FailFromSystem();
         w.file = nullptr;

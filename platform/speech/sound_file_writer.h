@@ -20,7 +20,8 @@
 /**
  * A sound file being written from the synthesizer's 22050 Hz 16-bit mono
  * speech: resampled with libsoxr (high quality, 16-bit precision) to the
- * file's rate, doubled for stereo, written by libsndfile: a WAV file as 8-bit
+ * file's rate, kept from clipping by a peak limiter (peak_limiter.h),
+ * doubled for stereo, written by libsndfile: a WAV file as 8-bit
  * unsigned or 16-bit signed PCM, or FLAC; MP3, M4B, Ogg Vorbis and Opus
  * files are written by FFmpeg's libraries with their chapters
  * (chaptered_sound_file.h), and by libsndfile as streams into a pipe.

@@ -15,6 +15,11 @@ std::optional<WaveFormat> WaveFormatOfType(int type) {
     return WaveFormat{kRates[index / 4], (index & 2) ? 16 : 8, (index & 1) ? 2 : 1};
 }
 
+float PeakCeiling(SoundFileKind kind) {
+    constexpr float kMinus1Db = 0.891f, kMinus2Db = 0.794f;
+    return kind == SoundFileKind::Wav || kind == SoundFileKind::Flac ? kMinus1Db : kMinus2Db;
+}
+
 bool KindTakesRate(SoundFileKind kind, int rate) {
     if (kind == SoundFileKind::Opus)
         return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;

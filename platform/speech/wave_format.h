@@ -29,6 +29,13 @@ std::optional<WaveFormat> WaveFormatOfType(int type);
  */
 enum class SoundFileKind { Wav, Flac, Vorbis, Opus, Mp3, M4b };
 
+/**
+ * The highest level speech reaches in a file of @p kind (full scale 1):
+ * -1 dBFS in WAV and FLAC; a lossy kind's decoder overshoots the peaks it
+ * was given, so those keep -2 dBFS.
+ */
+float PeakCeiling(SoundFileKind kind);
+
 /** Whether a file of @p kind can have @p rate (Opus takes only 8, 12, 16, 24 and 48 kHz; MP3 and M4B the nine). */
 bool KindTakesRate(SoundFileKind kind, int rate);
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -493,6 +494,32 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
     EXPECT_EQ(plain["format.tags.title"], "story");
     EXPECT_EQ(plain.count("chapters.chapter.0.start_time"), 0u);
     EXPECT_EQ(plain["format.nb_streams"], "1");
+}
+
+// Speech that a voice makes loud enough to touch full scale, resampled or not, into PCM or a lossy kind, has
+// no sample at full scale in the file as a decoder reads it.
+TEST_F(TessavoSayTest, LoudSpeechIsNotClippedInAnyExport) {
+    // Characters drawn at random: many of their syllables are among the Mandarin voice's loudest.
+    std::mt19937 draw(7);
+    std::uniform_int_distribution<int> character(0x4E00, 0x9FA5);
+    std::u16string text;
+    for (int i = 1; i <= 120; ++i) {
+        text += static_cast<char16_t>(character(draw));
+        if (i % 5 == 0) text += i % 20 == 0 ? u"。" : u"，";
+    }
+    Write("loud.txt", automation::Utf16ToUtf8(text));
+    for (const auto& [name, rate] : std::vector<std::pair<std::string, std::string>>{{"loud.wav", "8000"},
+                                                                                     {"loud.wav", "22050"},
+                                                                                     {"loud.wav", "48000"},
+                                                                                     {"loud.mp3", "44100"},
+                                                                                     {"loud.opus", "48000"}}) {
+        const Outcome run = Say({File("loud.txt"), "--voice", "zh", "--sample-rate", rate, "-o", File(name)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto samples = DecodedSamples(folder / name);
+        ASSERT_TRUE(samples) << name;
+        EXPECT_EQ(std::count_if(samples->begin(), samples->end(), [](int x) { return x >= 32767 || x <= -32767; }), 0)
+            << name << " at " << rate << " Hz";
+    }
 }
 
 // A plain-text novel, as Chinese ones circulate (GB18030, CRLF, lines indented by ideographic spaces), has its

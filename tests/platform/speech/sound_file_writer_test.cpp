@@ -16,6 +16,7 @@
 #include "platform/speech/wave_format.h"
 #include "platform/speech/file_underway.h"
 #include "platform/speech/sound_file_writer.h"
+#include "tests/support/media_probe.h"
 
 using namespace speech;
 namespace fs = std::filesystem;
@@ -176,6 +177,66 @@ TEST(SoundFileWriterTest, CompressedKindsHoldWhatWasSpoken) {
         EXPECT_FALSE(SoundFileWriter::Create(folder / "refused.opus", {rate, 16, 1}, SoundFileKind::Opus)) << rate;
     EXPECT_FALSE(SoundFileWriter::Create(folder / "refused.mp3", {96000, 16, 1}, SoundFileKind::Mp3));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "only the last file";
+    fs::remove_all(folder);
+}
+
+// Loud speech (a voice's pulses at 150 Hz, driven past full scale and clipped there, as a synthesizer's loudest
+// syllables come) comes out of every WAV format and every compressed kind, as a decoder reads it, without one
+// sample at full scale, and no quieter than it must; speech below the ceiling is written exactly as it came.
+TEST(SoundFileWriterTest, LoudSpeechReachesFullScaleInNoFormat) {
+    const fs::path folder = fs::temp_directory_path() / ("tessavo-loud-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::vector<std::int16_t> loud(22050);
+    for (std::size_t i = 0; i < loud.size(); ++i) {
+        double pulse = 0;
+        for (int harmonic = 1; harmonic <= 40; ++harmonic)
+            pulse += std::sin(2 * M_PI * 150 * harmonic * static_cast<double>(i) / 22050) / harmonic;
+        loud[i] = static_cast<std::int16_t>(std::clamp(pulse * 26000, -32768.0, 32767.0));
+    }
+    struct Row {
+        SoundFileKind kind;
+        WaveFormat format;
+    };
+    std::vector<Row> table;
+    for (int type = 4; type <= 39; ++type) table.push_back({SoundFileKind::Wav, *WaveFormatOfType(type)});
+    for (const WaveFormat format : {WaveFormat{22050, 16, 1}, WaveFormat{44100, 16, 2}}) {
+        table.push_back({SoundFileKind::Flac, format});
+        table.push_back({SoundFileKind::Vorbis, format});
+        table.push_back({SoundFileKind::Mp3, format});
+        table.push_back({SoundFileKind::M4b, format});
+    }
+    table.push_back({SoundFileKind::Opus, {48000, 16, 2}});
+    for (const Row& row : table) {
+        const std::string what = std::to_string(static_cast<int>(row.kind)) + " " + std::to_string(row.format.rate) +
+                                 " Hz " + std::to_string(row.format.bits) + " bits " +
+                                 std::to_string(row.format.channels) + " channels";
+        const fs::path file = folder / "loud";
+        auto writer = SoundFileWriter::Create(file, row.format, row.kind);
+        ASSERT_TRUE(writer) << what;
+        ASSERT_TRUE(writer->Write(loud));
+        ASSERT_TRUE(writer->Finish());
+        const auto decoded = DecodedSamples(file);
+        ASSERT_TRUE(decoded) << what;
+        const std::vector<std::int16_t>& samples = *decoded;
+        // An 8-bit sample at full scale decodes as 127 or -128 times 256.
+        const int highest = row.format.bits == 8 ? 32512 : 32767;
+        EXPECT_EQ(
+            std::count_if(samples.begin(), samples.end(), [highest](int x) { return x >= highest || x <= -32767; }), 0)
+            << what;
+        const auto [least, most] = std::minmax_element(samples.begin(), samples.end());
+        EXPECT_GT(std::max(-*least, +*most), 0.8 * 32768) << what;
+    }
+    std::vector<std::int16_t> quiet(22050);
+    for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = static_cast<std::int16_t>(28000 * std::sin(i * 0.3));
+    auto writer = SoundFileWriter::Create(folder / "quiet.wav", {22050, 16, 1});
+    ASSERT_TRUE(writer && writer->Write(quiet) && writer->Finish());
+    SF_INFO info{};
+    SNDFILE* sound = sf_open((folder / "quiet.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    std::vector<std::int16_t> read(quiet.size() + 1);
+    read.resize(static_cast<std::size_t>(sf_read_short(sound, read.data(), static_cast<sf_count_t>(read.size()))));
+    sf_close(sound);
+    EXPECT_EQ(read, quiet);
     fs::remove_all(folder);
 }
 
