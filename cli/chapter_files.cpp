@@ -1,5 +1,6 @@
 #include "cli/chapter_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "cli/say_error.h"
 #include "cli/sentences.h"
 #include "cli/translation.h"
+#include "platform/text/characters.h"
 
 namespace say {
 
@@ -21,15 +23,23 @@ std::string Named(const std::filesystem::path& file) { return file == "-" ? T("s
 constexpr std::size_t kLongestTitle = 180;
 
 // @p title as a file's name: no folder separators or characters that FAT and NTFS refuse (players' cards),
-// no control characters, not beginning with a dot (hidden, or "..") or ending with a dot or space, whole
+// no control characters, nor invisible ones that make a listing show another name (U+202E turns the rest of
+// the name around), not beginning with a dot (hidden, or "..") or ending with a dot or space, whole
 // characters only.
 std::string SafeFileName(const std::string& title) {
     std::string name;
-    for (const char c : title) {
-        const bool refused = static_cast<unsigned char>(c) < 0x20 || c == 0x7f || std::strchr("/\\:*?\"<>|", c);
-        const char kept = refused ? ' ' : c;
-        if (kept == ' ' && (name.empty() || name.back() == ' ')) continue;
-        name += kept;
+    for (std::size_t at = 0; at < title.size();) {
+        std::size_t next = at + 1;
+        while (next < title.size() && (static_cast<unsigned char>(title[next]) & 0xC0) == 0x80) ++next;
+        const char32_t c = text::CharacterAt(title, at);
+        // Controls and refused characters part words; invisible marks (U+202E, zero-width ones) go.
+        const bool parts = c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr(" /\\:*?\"<>|", static_cast<char>(c)));
+        if (parts) {
+            if (!name.empty() && name.back() != ' ') name += ' ';
+        } else if (!text::IsInvisibleControl(c)) {
+            name.append(title, at, next - at);
+        }
+        at = next;
     }
     while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(0, 1);
     if (name.size() > kLongestTitle) {
@@ -96,9 +106,19 @@ void ChapterFiles::StartChapter() {
         if (!nextTitle_.empty()) tags.title = nextTitle_;
     }
     std::error_code error;
+    // A file named by the book, in a folder others may have put things in: a link at its name is not followed
+    // out of the folder, nor is a pipe or device there written into.
+    struct stat standing {};
+    if (plan_.folder && lstat(writing_.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+        failure_ = Worded(T("cannot write %s: %s"),
+                          {Named(writing_), S_ISLNK(standing.st_mode) ? T("a symbolic link stands at its name")
+                                                                      : T("it is not a regular file")});
+        throw SayError(ExitStatus::OutputUnwritable, *failure_);
+    }
     writer_ = ToStandardOutput(plan_)
                   ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error, tags)
-                  : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error, tags);
+                  : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error, tags,
+                                                    plan_.folder ? speech::NamedBy::Document : speech::NamedBy::User);
     if (!writer_) {
         failure_ = Worded(T("cannot write %s: %s"), {Named(writing_), error.message()});
         throw SayError(ExitStatus::OutputUnwritable, *failure_);

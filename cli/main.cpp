@@ -1,8 +1,8 @@
 // tessavo-say: Tessavo's speech from the command line (see tessavo-say.1).
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/message_line.h"
 #include "cli/say.h"
 #include "cli/translation.h"
 #include "platform/process/termination.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         const say::SayOptions options = say::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
         return static_cast<int>(say::Say(options));
     } catch (const say::SayError& error) {
-        if (*error.what()) std::fprintf(stderr, "tessavo-say: %s\n", error.what());
+        if (*error.what()) say::WriteMessageLine(error.what());
         return static_cast<int>(error.Status());
     }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/chapter_files.h"
+#include "cli/message_line.h"
 #include "cli/output_plan.h"
 #include "cli/progress_line.h"
 #include "cli/text_input.h"
@@ -265,8 +266,7 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
         const std::size_t kept = options.resume ? WholeChapterFiles(plan, starts) : 0;
         if (kept > 0 && kept == starts.size()) {
             if (!options.quiet)
-                std::fprintf(stderr, "tessavo-say: %s\n",
-                             Worded(T("all %s chapters are written already"), {std::to_string(kept)}).c_str());
+                WriteMessageLine(Worded(T("all %s chapters are written already"), {std::to_string(kept)}));
             return;
         }
         if (!starts.empty()) {
@@ -295,12 +295,10 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     progress.Close({1.0, audio(), textChapters(), textChapters()},
                    Summary(plan, files->Written(), textChapters(), audio()));
     if (const int skipped = files->SkippedStretches())
-        std::fprintf(stderr, "tessavo-say: %s\n",
-                     Worded(TN("%s stretch of the text could not be spoken and is missing",
-                               "%s stretches of the text could not be spoken and are missing",
-                               static_cast<unsigned long>(skipped)),
-                            {std::to_string(skipped)})
-                         .c_str());
+        WriteMessageLine(Worded(
+            TN("%s stretch of the text could not be spoken and is missing",
+               "%s stretches of the text could not be spoken and are missing", static_cast<unsigned long>(skipped)),
+            {std::to_string(skipped)}));
 }
 
 void PrintText(Parcels& parcels) {
@@ -337,7 +335,7 @@ language::PronunciationList UsePronunciations(const std::optional<std::string>& 
         setenv("TESSAVO_PRONUNCIATIONS", path.c_str(), 1);
     }
     language::PronunciationList list = language::ReadPronunciations(language::PronunciationsPath());
-    for (const std::string& problem : list.problems) std::fprintf(stderr, "tessavo-say: %s\n", problem.c_str());
+    for (const std::string& problem : list.problems) WriteMessageLine(problem);
     return list;
 }
 

@@ -50,12 +50,12 @@ constexpr OptionInfo kOptions[] = {
     {'\0', "channels", "channels", Later("1 (mono) or 2 (stereo). Default: 1.")},
     {'\0', "split-minutes", "minutes",
      Later("Writes chapters of about <minutes> each, cut where a sentence ends (its full stop, "
-           "question or exclamation mark in any script, or a blank line; a single line break is a "
-           "space): FILE-001.ext, FILE-002.ext, ...")},
+           "question or exclamation mark in any script, a blank line, or a short line without a mark; "
+           "another single line break is a space): FILE-001.ext, FILE-002.ext, ...")},
     {'\0', "split-chapters", nullptr,
      Later("Writes a file for each chapter of the documents (EPUB: each part of the book and each "
-           "chapter heading; HTML and Markdown: each top-level heading): FILE-001.ext, FILE-002.ext, "
-           "...")},
+           "chapter heading; HTML and Markdown: each top-level heading; plain text: each chapter line, "
+           "such as 第一章 or Chapter XII): FILE-001.ext, FILE-002.ext, ...")},
     {'\0', "resume", nullptr,
      Later("Goes on with a conversion into a file per chapter that was interrupted: the chapters whose "
            "files are there and whole are kept, the rest are spoken. Needs --split-chapters or -O.")},

@@ -33,9 +33,10 @@ std::unique_ptr<ChapteredSoundFile> ChapteredSoundFile::Start(const std::filesys
         error = {ENOSYS, std::system_category()};
         return nullptr;
     }
-    // The spool is never put in place: it goes when it is closed, as does an unfinished file.
+    // The spool is never put in place: it goes when it is closed, as does an unfinished file. It is only a
+    // file in the target's folder, so nothing at the target's name is followed or written into.
     auto spool = std::make_unique<FileUnderway>();
-    if (!spool->Open(target)) {
+    if (!spool->Open(target, NamedBy::Document)) {
         error = {errno ? errno : EIO, std::system_category()};
         return nullptr;
     }

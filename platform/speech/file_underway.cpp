@@ -45,10 +45,11 @@ bool WrittenInto(const std::filesystem::path& target) {
 }
 
 // Gives the file under way the owner, group and permissions of the file it is to replace, where there is
-// one: a private file stays private. Where the group cannot be kept, the group's rights are not given.
-void TakeOverOwnerAndMode(int descriptor, const std::filesystem::path& target) {
+// one (a document's name is not followed to one): a private file stays private. Where the group cannot be
+// kept, the group's rights are not given.
+void TakeOverOwnerAndMode(int descriptor, const std::filesystem::path& target, NamedBy by) {
     struct stat old {};
-    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    if ((by == NamedBy::User ? stat : lstat)(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
     mode_t mode = old.st_mode & 0777;
     if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0)
         mode &= ~static_cast<mode_t>(S_IRWXG);
@@ -67,15 +68,15 @@ bool FileUnderway::OpenOn(int open) {
     return descriptor_ >= 0;
 }
 
-bool FileUnderway::Open(const std::filesystem::path& target) {
-    if (WrittenInto(target)) {
+bool FileUnderway::Open(const std::filesystem::path& target, NamedBy by) {
+    if (by == NamedBy::User && WrittenInto(target)) {
         direct_ = true;
         descriptor_ = open(target.c_str(), O_WRONLY | O_CLOEXEC);
         return descriptor_ >= 0;
     }
     if (!namedTemporaryFiles) {
         descriptor_ = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0) TakeOverOwnerAndMode(descriptor_, target);
+        if (descriptor_ >= 0) TakeOverOwnerAndMode(descriptor_, target, by);
         if (descriptor_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor_ >= 0;
     }
     // mkostemp fills in the name where the clean-up reads it, which is registered before the file is
@@ -94,7 +95,7 @@ bool FileUnderway::Open(const std::filesystem::path& target) {
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor_, 0666 & ~mask);
-    TakeOverOwnerAndMode(descriptor_, target);
+    TakeOverOwnerAndMode(descriptor_, target, by);
     return true;
 }
 
@@ -139,8 +140,8 @@ bool FileUnderway::Write(const void* data, std::size_t size) const {
     return true;
 }
 
-std::filesystem::path FileToReplace(const std::filesystem::path& path) {
-    return WrittenInto(path) ? path : FollowLinks(path);
+std::filesystem::path FileToReplace(const std::filesystem::path& path, NamedBy by) {
+    return by == NamedBy::Document || WrittenInto(path) ? path : FollowLinks(path);
 }
 
 void UseNamedTemporaryFiles(bool named) { namedTemporaryFiles = named; }

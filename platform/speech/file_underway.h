@@ -21,6 +21,14 @@
  */
 namespace speech {
 
+/**
+ * Who named a file, and so what may stand at its name. The user: a link
+ * there is followed, and a named pipe or a device is written into. A
+ * document (a chapter's title): the name must not lead out of its folder,
+ * so whatever stands there is replaced, never followed or written into.
+ */
+enum class NamedBy { User, Document };
+
 class FileUnderway {
 public:
     FileUnderway() = default;
@@ -29,8 +37,8 @@ public:
     /** Closes the file; it stays only where it was put in place. */
     ~FileUnderway() { Close(false); }
 
-    /** Starts the file that is to replace @p target (links already followed); false with errno set. */
-    bool Open(const std::filesystem::path& target);
+    /** Starts the file that is to replace @p target (links already followed), named @p by; false with errno set. */
+    bool Open(const std::filesystem::path& target, NamedBy by = NamedBy::User);
     /** Writes into @p open (a duplicate of it), as into a pipe; false with errno set. */
     bool OpenOn(int open);
 
@@ -55,11 +63,12 @@ private:
 };
 
 /**
- * The file @p path names: symbolic links are followed (to a file that may
- * not exist yet), so that a link stays a link and the file it points to is
- * what gets replaced. A named pipe or a device is named as it is.
+ * The file @p path names: where the user named it, symbolic links are
+ * followed (to a file that may not exist yet), so that a link stays a link
+ * and the file it points to is what gets replaced; a named pipe or a device
+ * is named as it is. A name a document gave is taken as it is.
  */
-std::filesystem::path FileToReplace(const std::filesystem::path& path);
+std::filesystem::path FileToReplace(const std::filesystem::path& path, NamedBy by = NamedBy::User);
 
 /**
  * Makes files grow as hidden named files beside their targets, as on a file

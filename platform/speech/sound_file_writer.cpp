@@ -73,6 +73,7 @@ bool WriteStreamedWavHeader(const FileUnderway& into, const WaveFormat& format) 
 struct SoundFileWriter::Impl {
     std::filesystem::path target;
     std::unique_ptr<FileUnderway> underway = std::make_unique<FileUnderway>();
+    NamedBy namedBy = NamedBy::User;
     WaveFormat format{};
     SoundFileKind kind = SoundFileKind::Wav;
     SoundFileTags tags;
@@ -163,7 +164,7 @@ struct SoundFileWriter::Impl {
         const bool closed = sndfile->close(file) == 0;
         file = nullptr;
         auto grown = std::make_unique<FileUnderway>();
-        if (!closed || !grown->Open(target) || lseek(underway->Descriptor(), 0, SEEK_SET) != 0) return false;
+        if (!closed || !grown->Open(target, namedBy) || lseek(underway->Descriptor(), 0, SEEK_SET) != 0) return false;
         file = OpenSoundFile(*grown, SF_FORMAT_RF64);
         SF_INFO info{};
         SNDFILE* plain = sndfile->open_fd(underway->Descriptor(), SFM_READ, &info, SF_FALSE);
@@ -279,14 +280,15 @@ void SoundFileWriter::Drain() {
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::Create(const std::filesystem::path& path, WaveFormat format,
                                                          SoundFileKind kind, std::error_code* error,
-                                                         const SoundFileTags& tags) {
+                                                         const SoundFileTags& tags, NamedBy by) {
     auto impl = std::make_unique<Impl>();
-    impl->target = FileToReplace(path);
+    impl->target = FileToReplace(path, by);
+    impl->namedBy = by;
     impl->format = format;
     impl->kind = kind;
     impl->tags = tags;
     return Start(
-        std::move(impl), [](Impl& w) { return w.underway->Open(w.target); }, error);
+        std::move(impl), [](Impl& w) { return w.underway->Open(w.target, w.namedBy); }, error);
 }
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::CreateOn(int descriptor, WaveFormat format, SoundFileKind kind,

@@ -12,6 +12,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/speech/file_underway.h"
 #include "platform/speech/sound_file_tags.h"
 #include "platform/threads/mutex.h"
 #include "speech_destination.h"
@@ -50,13 +51,15 @@ std::error_code make_error_code(UnwrittenSpeech why);
 class SoundFileWriter final : public SpeechDestination {
 public:
     /**
-     * Starts the file for @p path in @p format, of @p kind, tagged with
-     * @p tags; nullptr when it cannot be created (also when the kind cannot
-     * have the format's rate), with the reason in @p error where one is given.
+     * Starts the file for @p path, named @p by the user or a document, in
+     * @p format, of @p kind, tagged with @p tags; nullptr when it cannot be
+     * created (also when the kind cannot have the format's rate), with the
+     * reason in @p error where one is given.
      */
     static std::unique_ptr<SoundFileWriter> Create(const std::filesystem::path& path, WaveFormat format,
                                                    SoundFileKind kind = SoundFileKind::Wav,
-                                                   std::error_code* error = nullptr, const SoundFileTags& tags = {});
+                                                   std::error_code* error = nullptr, const SoundFileTags& tags = {},
+                                                   NamedBy by = NamedBy::User);
     /**
      * Starts a file written into the open @p descriptor (standard output, a
      * pipe) as the speech comes, not put in place: a WAV stream's header

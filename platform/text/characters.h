@@ -55,6 +55,14 @@ int CutStrength(char32_t c);
 /** A letter or a digit of any script (Unicode's L and Nd categories). */
 bool IsLetterOrDigit(char32_t c);
 
+/**
+ * A character that is not seen but changes what is around it: a control
+ * (Unicode's Cc: C0 and C1 controls, the terminal's escapes) or a format
+ * character (Cf: U+202E and the other bidirectional controls, zero-width
+ * marks).
+ */
+bool IsInvisibleControl(char32_t c);
+
 /** A Han character, as Chinese is written (Unicode's Han script, letters and 〇). */
 bool IsHan(char32_t c);
 

@@ -12,6 +12,7 @@
 
 #include "cli/chapter_files.h"
 #include "cli/command_line.h"
+#include "cli/message_line.h"
 #include "cli/output_plan.h"
 #include "cli/progress_line.h"
 #include "cli/say_error.h"
@@ -372,11 +373,27 @@ TEST(ChapterFileNameTest, TitlesAreMadeSafeAsFileNames) {
         {1234, "...", "1234.mp3"},
         {7, std::string(200, 'a'), "007 " + std::string(180, 'a') + ".mp3"},
         {8, std::string(178, 'a') + "长", "008 " + std::string(178, 'a') + ".mp3"},
+        {9, "Two\u202Egpj.exe", "009 Twogpj.exe.mp3"},
+        {10, "zero\u200Bwidth \x1b[31mred\u0085", "010 zerowidth [31mred.mp3"},
     };
     for (const auto& row : table)
         EXPECT_EQ(ChapterFileName(folder, row.number, row.title), fs::path("/books/voyage") / row.name) << row.title;
     const OutputPlan file{"/books/voyage.m4b", speech::SoundFileKind::M4b, {22050, 16, 1}};
     EXPECT_EQ(ChapterFileName(file, 12, "../whatever"), fs::path("/books/voyage-012.m4b"));
+}
+
+// Messages quote documents and their names: what could command a terminal is shown as an escape, the rest as it is.
+TEST(MessageLineTest, ControlsAndBrokenBytesAreShownAsEscapes) {
+    const struct {
+        std::string message, shown;
+    } table[] = {
+        {"cannot read 春天.epub: it lacks a.xhtml", "cannot read 春天.epub: it lacks a.xhtml"},
+        {"it lacks \x1b]0;owned\x07.xhtml", "it lacks \\x1b]0;owned\\x07.xhtml"},
+        {"line\nbreak\rand\ttab", "line\\x0abreak\\x0dand\\x09tab"},
+        {"C1 \u009b31m and \u202Efdp.exe", "C1 \\u009b31m and \\u202efdp.exe"},
+        {"broken \xff\xe6\x98 bytes", "broken \\xff\\xe6\\x98 bytes"},
+    };
+    for (const auto& row : table) EXPECT_EQ(Shown(row.message), row.shown) << row.shown;
 }
 
 TEST(ProgressTextTest, TellsTheShareDoneTheChapterTheAudioTheSpeedAndTheTimeLeft) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +448,49 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAFilePerChapter) {
     EXPECT_NEAR(startOf("Chapter Two"), begins[2], 0.011);
 }
 
+// A folder of chapter files takes its names from the book, and others may have put things in it: a link at a
+// chapter's name is not written through (out of the folder, or to make a file there), nor a named pipe there
+// written into; the conversion ends with status 4 and one line, everything outside as it was. Invisible
+// characters that turn a listing's names around (U+202E) are left out of the names.
+TEST_F(TessavoSayTest, AFolderOfChaptersWritesNoWhereElse) {
+    Write("book.md", "# One\n\nText one.\n\n# Two\u202Egpj.exe\n\nText two.\n");
+    const fs::path chapters = folder / "chapters", outside = folder / "outside";
+    fs::create_directories(outside);
+    ASSERT_EQ(Say({File("book.md"), "-O", chapters.string()}).status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(chapters)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"001 One.mp3", "002 Twogpj.exe.mp3"}));
+
+    const fs::path first = chapters / "001 One.mp3";
+    const struct {
+        const char* what;
+        std::function<void()> place;
+        std::string says;
+        fs::file_type stays;
+    } table[] = {
+        {"a link to a file outside", [&] { fs::create_symlink(outside / "victim", first); },
+         "a symbolic link stands at its name", fs::file_type::symlink},
+        {"a link to nothing yet", [&] { fs::create_symlink(outside / "made", first); },
+         "a symbolic link stands at its name", fs::file_type::symlink},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(first.c_str(), 0600), 0); }, "it is not a regular file",
+         fs::file_type::fifo},
+    };
+    for (const auto& row : table) {
+        fs::remove_all(chapters);
+        fs::create_directories(chapters);
+        std::ofstream(outside / "victim") << "kept";
+        fs::remove(outside / "made");
+        row.place();
+        const Outcome run = Say({File("book.md"), "-O", chapters.string()});
+        EXPECT_EQ(run.status, 4) << row.what;
+        EXPECT_EQ(run.err, "tessavo-say: cannot write " + first.string() + ": " + row.says + "\n") << row.what;
+        EXPECT_EQ(FileBytes(outside / "victim"), "kept") << row.what;
+        EXPECT_FALSE(fs::exists(outside / "made")) << row.what;
+        EXPECT_EQ(fs::symlink_status(first).type(), row.stays) << row.what;
+    }
+}
+
 // An EPUB book made by pandoc becomes one M4B or MP3 file: a chapter per part of the book, called as the
 // book calls it and beginning where its heading is heard (its subtitle's start), the last ending with the
 // sound; the book's title, author and cover. A plain text is called by the file's name, without chapters.
@@ -589,6 +633,11 @@ TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
     const Outcome broken = Say({"--text-only", File("broken.docx")});
     EXPECT_EQ(broken.status, 3);
     EXPECT_EQ(broken.err, "tessavo-say: cannot read " + File("broken.docx") + ": not a zip archive\n");
+    // A name that would retitle the terminal is shown, not obeyed.
+    const Outcome named = Say({"--text-only", File("no\x1b]0;owned\x07.txt")});
+    EXPECT_EQ(named.status, 3);
+    EXPECT_EQ(named.err.find('\x1b'), std::string::npos) << named.err;
+    EXPECT_NE(named.err.find("no\\x1b]0;owned\\x07.txt"), std::string::npos) << named.err;
     const Outcome asText = Say({"--text-only", "--from", "text", File("cues.srt")});
     EXPECT_NE(asText.out.find("00:00:01,000 --> 00:00:02,000"), std::string::npos) << "read as it is written";
 }
