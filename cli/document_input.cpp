@@ -104,12 +104,12 @@ documents::DocumentText ReadDocument(InputFormat format, std::string_view bytes,
         case InputFormat::Found:
         case InputFormat::Text: break;
         }
+        auto page = documents::HtmlText(bytes, encoding.value_or(""), locale, reading);
+        if (!page) throw documents::UnreadableDocument("it holds no HTML document");
+        return std::move(*page);
     } catch (const documents::UnreadableDocument& why) {
         Unreadable(Worded(T("cannot read %s: %s"), {name, T(why.what())}));
     }
-    auto page = documents::HtmlText(bytes, encoding.value_or(""), locale, reading);
-    if (!page) Unreadable(Worded(T("cannot read %s: %s"), {name, T("it holds no HTML document")}));
-    return std::move(*page);
 }
 
 }  // namespace say

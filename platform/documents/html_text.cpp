@@ -140,13 +140,18 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
     xml.InitParser();
     std::string chosen = encoding;
     if (chosen.empty() && !DeclaresEncoding(bytes)) chosen = text::EncodingFound(bytes, locale);
+    const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> context(xml.HtmlNewParserCtxt(),
+                                                                                 xml.HtmlFreeParserCtxt);
+    if (!context) throw std::bad_alloc();
     const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
-        xml.HtmlReadMemory(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
-                           chosen.empty() ? nullptr : chosen.c_str(),
-                           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+        xml.HtmlCtxtReadMemory(context.get(), bytes.data(),
+                               static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
+                               chosen.empty() ? nullptr : chosen.c_str(),
+                               HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
         xml.FreeDoc);
     xmlNode* root = document ? xml.DocGetRootElement(document.get()) : nullptr;
     if (!root) return std::nullopt;
+    RefuseUnfinished(*context);
     TextWriter out;
     Walk(root, out, false, reading);
     DocumentText text;

@@ -9,11 +9,15 @@ const XmlLibrary* LoadXmlLibrary() {
     return process::LoadTable<XmlLibrary>("libxml2.so.2", [](const process::Library& library, XmlLibrary& xml) {
         xml.Free = static_cast<xmlFreeFunc*>(library.Address("xmlFree"));
         return xml.Free && library.Find("xmlInitParser", xml.InitParser) &&
-               library.Find("xmlReadMemory", xml.ReadMemory) && library.Find("htmlReadMemory", xml.HtmlReadMemory) &&
-               library.Find("xmlFreeDoc", xml.FreeDoc) && library.Find("xmlDocGetRootElement", xml.DocGetRootElement) &&
-               library.Find("xmlStrcmp", xml.Strcmp) && library.Find("xmlStrcasecmp", xml.Strcasecmp) &&
-               library.Find("xmlNodeGetContent", xml.NodeGetContent) && library.Find("xmlGetProp", xml.GetProp) &&
-               library.Find("xmlHasProp", xml.HasProp);
+               library.Find("xmlNewParserCtxt", xml.NewParserCtxt) &&
+               library.Find("xmlCtxtReadMemory", xml.CtxtReadMemory) &&
+               library.Find("xmlFreeParserCtxt", xml.FreeParserCtxt) &&
+               library.Find("htmlNewParserCtxt", xml.HtmlNewParserCtxt) &&
+               library.Find("htmlCtxtReadMemory", xml.HtmlCtxtReadMemory) &&
+               library.Find("htmlFreeParserCtxt", xml.HtmlFreeParserCtxt) && library.Find("xmlFreeDoc", xml.FreeDoc) &&
+               library.Find("xmlDocGetRootElement", xml.DocGetRootElement) && library.Find("xmlStrcmp", xml.Strcmp) &&
+               library.Find("xmlStrcasecmp", xml.Strcasecmp) && library.Find("xmlNodeGetContent", xml.NodeGetContent) &&
+               library.Find("xmlGetProp", xml.GetProp) && library.Find("xmlHasProp", xml.HasProp);
     });
 }
 

@@ -15,12 +15,16 @@ namespace documents {
 
 /**
  * libxml2's functions, with libxml2's own signatures, named without their
- * "xml" (InitParser is xmlInitParser; HtmlReadMemory is htmlReadMemory).
+ * "xml" (InitParser is xmlInitParser; HtmlCtxtReadMemory is htmlCtxtReadMemory).
  */
 struct XmlLibrary {
     decltype(&xmlInitParser) InitParser;
-    decltype(&xmlReadMemory) ReadMemory;
-    decltype(&htmlReadMemory) HtmlReadMemory;
+    decltype(&xmlNewParserCtxt) NewParserCtxt;
+    decltype(&xmlCtxtReadMemory) CtxtReadMemory;
+    decltype(&xmlFreeParserCtxt) FreeParserCtxt;
+    decltype(&htmlNewParserCtxt) HtmlNewParserCtxt;
+    decltype(&htmlCtxtReadMemory) HtmlCtxtReadMemory;
+    decltype(&htmlFreeParserCtxt) HtmlFreeParserCtxt;
     decltype(&xmlFreeDoc) FreeDoc;
     decltype(&xmlDocGetRootElement) DocGetRootElement;
     decltype(&xmlStrcmp) Strcmp;

@@ -2,10 +2,60 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <new>
 
 #include "platform/documents/document_text.h"
 
 namespace documents {
+
+namespace {
+
+// The most text a document's entities may expand it to: twice its own bytes and a little over, as no real
+// document needs more (an entity saves typing, not megabytes), and never more than this in all.
+constexpr std::size_t kExpansionSlack = 1 << 20;
+constexpr std::size_t kMostExpandedText = std::size_t{1} << 30;
+
+// Counts the bytes of text under @p node and its followers, entities expanded (each entity's size counted once),
+// into @p total; stops once it passes @p limit.
+void CountText(const xmlNode* node, std::map<const void*, std::size_t>& entities, std::size_t limit,
+               std::size_t& total) {
+    for (; node && total <= limit; node = node->next) {
+        switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (node->content) total += std::strlen(reinterpret_cast<const char*>(node->content));
+            break;
+        case XML_ENTITY_REF_NODE: {
+            // An entity's reference leads to its declaration; its text is counted once, then added per reference.
+            const auto* entity = reinterpret_cast<const xmlEntity*>(node->children);
+            if (!entity) break;
+            auto [known, added] = entities.try_emplace(entity, 0);
+            if (added) {
+                std::size_t size = 0;
+                if (entity->children)
+                    CountText(entity->children, entities, limit, size);
+                else if (entity->content)
+                    size = std::strlen(reinterpret_cast<const char*>(entity->content));
+                entities[entity] = size;
+                total += size;
+            } else {
+                total += known->second;
+            }
+            break;
+        }
+        case XML_ELEMENT_NODE:
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+                CountText(attribute->children, entities, limit, total);
+            CountText(node->children, entities, limit, total);
+            break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
 
 const XmlLibrary& LibXml() {
     const XmlLibrary* xml = LoadXmlLibrary();
@@ -13,13 +63,33 @@ const XmlLibrary& LibXml() {
     return *xml;
 }
 
+void RefuseUnfinished(const xmlParserCtxt& context) {
+    // libxml2 halts its parser, rather than recovering, where it will not read on; what it read is only a part.
+    if (!context.disableSAX) return;
+    switch (context.errNo) {
+    case XML_ERR_INTERNAL_ERROR: throw UnreadableDocument("it nests its elements deeper than 256 levels");
+    case XML_ERR_NO_MEMORY: throw UnreadableDocument("a run of its text is longer than 10 MB");
+    case XML_ERR_ENTITY_LOOP: throw UnreadableDocument("its entities expand to far more text than it holds");
+    default: throw UnreadableDocument("it cannot be read to its end");
+    }
+}
+
 Xml ParseXml(std::string_view bytes, const std::string& name) {
     const XmlLibrary& xml = LibXml();
     xml.InitParser();
-    Xml document(xml.ReadMemory(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
-                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_RECOVER),
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xml.NewParserCtxt(), xml.FreeParserCtxt);
+    if (!context) throw std::bad_alloc();
+    Xml document(xml.CtxtReadMemory(context.get(), bytes.data(),
+                                    static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_RECOVER),
                  xml.FreeDoc);
     if (!document || !xml.DocGetRootElement(document.get())) throw UnreadableDocument(name + " is not XML");
+    RefuseUnfinished(*context);
+    const std::size_t limit = std::min(2 * bytes.size() + kExpansionSlack, kMostExpandedText);
+    std::map<const void*, std::size_t> entities;
+    std::size_t text = 0;
+    CountText(xml.DocGetRootElement(document.get()), entities, limit, text);
+    if (text > limit) throw UnreadableDocument("its entities expand to far more text than it holds");
     return document;
 }
 

@@ -18,8 +18,20 @@ const XmlLibrary& LibXml();
 
 using Xml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-/** The XML document @p bytes, read without the network; throws UnreadableDocument ("@p name is not XML"). */
+/**
+ * The XML document @p bytes, read without the network, whole: throws
+ * UnreadableDocument ("@p name is not XML") for what is no XML, and for a
+ * document that libxml2 stops reading part of the way (nested too deeply, a
+ * run of text over its limit) or whose entities expand to far more text
+ * than the document holds, instead of handing over a part of it.
+ */
 Xml ParseXml(std::string_view bytes, const std::string& name);
+
+/**
+ * Throws UnreadableDocument, with the reason, when the parser of @p context
+ * stopped before the end of its document: what it read is not all of it.
+ */
+void RefuseUnfinished(const xmlParserCtxt& context);
 
 /** The elements called @p local (whatever their namespace) under and after @p node, in document order. */
 void Collect(xmlNode* node, const char* local, std::vector<xmlNode*>& found);

@@ -31,6 +31,7 @@
 #include "tests/support/pdf_writer.h"
 #include "tests/support/program_run.h"
 #include "tests/support/worker_folder.h"
+#include "tests/support/zip_maker.h"
 
 namespace fs = std::filesystem;
 
@@ -640,6 +641,72 @@ TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
     EXPECT_NE(named.err.find("no\\x1b]0;owned\\x07.txt"), std::string::npos) << named.err;
     const Outcome asText = Say({"--text-only", "--from", "text", File("cues.srt")});
     EXPECT_NE(asText.out.find("00:00:01,000 --> 00:00:02,000"), std::string::npos) << "read as it is written";
+}
+
+// Documents made to attack a reader are refused whole, with status 3 and one line, within a second or so and a
+// few hundred megabytes: an entity expanded thousands of times, entities that multiply ("a billion laughs"),
+// elements nested past the parser's depth, a run of text past its length. Nothing of them is spoken as if it were
+// all; a long document that is merely long is read to its end.
+TEST_F(TessavoSayTest, HostileDocumentsAreRefusedWithinBounds) {
+    const std::string big(100000, 'x');
+    std::string references;
+    for (int i = 0; i < 2000; ++i) references += "&big;";
+    const std::string word = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    Write("entity.docx",
+          ZipOf({{"[Content_Types].xml",
+                  "<?xml version='1.0'?><Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+                  "<Override PartName='/word/document.xml' ContentType='application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+                 {"word/document.xml", "<?xml version='1.0'?><!DOCTYPE w:document [<!ENTITY big '" + big +
+                                           "'>]><w:document xmlns:w='" + word +
+                                           "'><w:body><w:p><w:r><w:t>Start.</w:t>"
+                                           "</w:r></w:p><w:p><w:r><w:t>" +
+                                           references + "</w:t></w:r></w:p></w:body></w:document>"}}));
+    const std::string fictionBook = "<FictionBook xmlns='http://www.gribuser.ru/xml/fictionbook/2.0'><body><section>";
+    std::string laughs = "<?xml version='1.0'?><!DOCTYPE FictionBook [<!ENTITY a 'lol'>";
+    for (char entity = 'b'; entity <= 'j'; ++entity) {
+        laughs += std::string("<!ENTITY ") + entity + " '";
+        for (int i = 0; i < 10; ++i) laughs += std::string("&") + static_cast<char>(entity - 1) + ";";
+        laughs += "'>";
+    }
+    Write("laughs.fb2", laughs + "]>" + fictionBook + "<p>Start.</p><p>&j;</p></section></body></FictionBook>");
+    std::string nested = "<?xml version='1.0'?>" + fictionBook + "<p>Start.</p>";
+    for (int i = 0; i < 300; ++i) nested += "<section>";
+    nested += "<p>Deep.</p>";
+    for (int i = 0; i < 300; ++i) nested += "</section>";
+    Write("nested.fb2", nested + "</section></body></FictionBook>");
+    std::string unclosed = "<html><body>";
+    for (int i = 0; i < 400; ++i) unclosed += "<b>Sentence " + std::to_string(i) + ". ";
+    Write("unclosed.html", unclosed + "</body></html>");
+    std::string words;
+    for (int i = 0; i < 2200000; ++i) words += "word ";
+    Write("run.html", "<html><body><p>" + words + "</p></body></html>");
+    Write("long.fb2",
+          "<?xml version='1.0'?>" + fictionBook + "<p>" + words + "end.</p></section></body></FictionBook>");
+
+    const struct {
+        const char* name;
+        int status;
+        std::string says;
+    } table[] = {
+        {"entity.docx", 3, "its entities expand to far more text than it holds"},
+        {"laughs.fb2", 3, "its entities expand to far more text than it holds"},
+        {"nested.fb2", 3, "it nests its elements deeper than 256 levels"},
+        {"unclosed.html", 3, "it nests its elements deeper than 256 levels"},
+        {"run.html", 3, "a run of its text is longer than 10 MB"},
+        {"long.fb2", 0, ""},
+    };
+    for (const auto& row : table) {
+        const ProgramRun run =
+            RunProgram({"prlimit", "--as=1000000000", "--cpu=20", TESSAVO_SAY, "--text-only", File(row.name)});
+        EXPECT_EQ(run.status, row.status) << row.name << ": " << run.err;
+        if (row.status != 0) {
+            EXPECT_EQ(run.err, "tessavo-say: cannot read " + File(row.name) + ": " + row.says + "\n");
+            EXPECT_EQ(run.out, "") << row.name;
+        } else {
+            EXPECT_TRUE(run.out == words + "end.\n") << row.name << " read to its end";
+        }
+    }
 }
 
 // On a terminal a progress line is rewritten in place, counting chapters, and a summary ends the run; through a pipe
