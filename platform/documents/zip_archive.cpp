@@ -7,8 +7,8 @@ namespace documents {
 
 namespace {
 
-// The most a part of a document may hold once unpacked: far beyond any real one, short of a zip bomb.
-constexpr zip_uint64_t kLargestEntry = zip_uint64_t{256} << 20;
+// The most a document may unpack, all its parts together: far beyond any real one, short of a zip bomb.
+constexpr zip_uint64_t kMostUnpacked = zip_uint64_t{256} << 20;
 
 [[noreturn]] void Unreadable(const std::string& why) { throw UnreadableDocument(why); }
 
@@ -42,7 +42,9 @@ std::string ZipArchive::Entry(const std::string& name) const {
     zip_stat_t status;
     zip.stat_init(&status);
     if (zip.stat(archive_.get(), name.c_str(), 0, &status) != 0) Unreadable("it lacks " + name);
-    if (!(status.valid & ZIP_STAT_SIZE) || status.size > kLargestEntry) Unreadable(name + " is too large");
+    if (!(status.valid & ZIP_STAT_SIZE) || status.size > kMostUnpacked) Unreadable(name + " is too large");
+    if (status.size > kMostUnpacked - unpacked_) Unreadable("it unpacks to more than 256 MB");
+    unpacked_ += status.size;
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip.fopen(archive_.get(), name.c_str(), 0),
                                                                   zip.fclose);
     if (!file) Unreadable("cannot unpack " + name);

@@ -20,13 +20,15 @@ public:
 
     /**
      * The unpacked bytes of entry @p name. Throws UnreadableDocument when it
-     * is missing ("it lacks NAME"), cannot be unpacked, or would unpack
-     * beyond 256 MB, far more than any real document's part: a zip bomb.
+     * is missing ("it lacks NAME"), cannot be unpacked, or would take what
+     * the archive unpacks in all beyond 256 MB, far more than any real
+     * document's text: a zip bomb, or an entry asked for over and over.
      */
     std::string Entry(const std::string& name) const;
 
 private:
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive_;
+    mutable zip_uint64_t unpacked_ = 0;  // what Entry has handed out so far
 };
 
 /** Whether @p bytes start as a zip archive whose first entry is "mimetype", holding @p type: EPUB's and OpenDocument's
