@@ -328,8 +328,10 @@ DocumentText PdfText(std::string_view bytes) {
     std::vector<Line> lines;
     for (int page = 0; page < module->pages(pdf.get()); ++page) {
         const TessavoPdfWord* words = nullptr;
+        std::size_t count = 0;
         double height = 0;
-        const std::size_t count = module->page_words(pdf.get(), page, &words, &height);
+        if (module->page_words(pdf.get(), page, &words, &count, &height) == TESSAVO_PDF_OVERDRAWN)
+            throw UnreadableDocument("it draws far more than a document of its size holds");
         AddLines(words, count, page, height, lines);
     }
     lines = TablesByRows(ReadLines(std::move(lines)));

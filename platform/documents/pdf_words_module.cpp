@@ -1,15 +1,83 @@
 #include "platform/documents/pdf_words_module.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+#include <poppler/Error.h>
+#include <poppler/GlobalParams.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/Stream.h>
+#include <poppler/TextOutputDev.h>
+#include <poppler/UTF.h>
+#include <poppler/UnicodeMap.h>
+#include <poppler/goo/gmem.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace {
+
+// What a document may draw before it is taken for a bomb rather than a book: a page of more characters than
+// the densest real page holds, and in all, characters and drawing operations in proportion to the document's
+// size (a real document's streams unpack to some times their size, not to hundreds of megabytes).
+constexpr long kMostCharactersOnAPage = 100000;
+constexpr long kCharactersBeyondSize = 1000000;
+constexpr long kCharactersPerByte = 4;
+constexpr long kOperationsBeyondSize = 10000000;
+constexpr long kOperationsPerByte = 10;
+// Gfx asks whether to stop every eleven operations or so.
+constexpr long kOperationsPerCheck = 11;
+
+// What a document has drawn so far, against what it may.
+struct Budget {
+    long characters = 0, operations = 0;
+    long mostCharacters = 0, mostOperations = 0;
+    long pageCharacters = 0;
+    bool Spent() const {
+        return characters > mostCharacters || operations > mostOperations || pageCharacters > kMostCharactersOnAPage;
+    }
+};
+
+// poppler's text device, counting the characters drawn: past the budget it takes no more of them, so that the
+// page's text stops growing at once, and Gfx stops at its next question.
+class CountingTextDevice final : public TextOutputDev {
+public:
+    explicit CountingTextDevice(Budget& budget) : TextOutputDev(nullptr, false, 0, false, false), budget_(budget) {}
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode code, int bytes, const Unicode* unicode, int length) override {
+        ++budget_.characters;
+        ++budget_.pageCharacters;
+        if (budget_.Spent()) return;
+        TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, unicode, length);
+    }
+
+private:
+    Budget& budget_;
+};
+
+bool Stop(void* data) {
+    Budget& budget = *static_cast<Budget*>(data);
+    budget.operations += kOperationsPerCheck;
+    return budget.Spent();
+}
+
+// poppler's complaints about broken documents are no business of the user's.
+void Quiet(ErrorCategory, Goffset, const char*) {}
+
+// @p characters in UTF-8.
+std::string Utf8(const Unicode* characters, int length) {
+    const UnicodeMap* utf8 = globalParams->getUtf8Map();
+    std::string text;
+    char bytes[8];
+    for (int i = 0; i < length; ++i)
+        text.append(bytes, static_cast<std::size_t>(utf8->mapUnicode(characters[i], bytes, sizeof bytes)));
+    return text;
+}
+
+}  // namespace
+
 struct TessavoPdf {
-    std::unique_ptr<poppler::document> document;
+    std::unique_ptr<PDFDoc> document;
+    Budget budget;
     std::vector<std::string> texts;  // the words of the page asked for last
     std::vector<TessavoPdfWord> words;
     std::string info;
@@ -17,44 +85,46 @@ struct TessavoPdf {
 
 namespace {
 
-std::string Utf8(const poppler::ustring& text) {
-    const poppler::byte_array bytes = text.to_utf8();
-    return {bytes.begin(), bytes.end()};
-}
-
-// poppler's complaints about broken documents are no business of the user's.
-void Quiet(const std::string&, void*) {}
-
 TessavoPdf* Open(const char* bytes, std::size_t size, int* why) {
-    poppler::set_debug_error_function(Quiet, nullptr);
+    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+    setErrorCallback(Quiet);
     auto pdf = std::make_unique<TessavoPdf>();
-    pdf->document.reset(poppler::document::load_from_raw_data(bytes, static_cast<int>(size)));
-    if (!pdf->document) {
-        *why = TESSAVO_PDF_NOT_A_PDF;
+    // The document takes the stream over; the bytes stay the caller's.
+    pdf->document = std::make_unique<PDFDoc>(new MemStream(bytes, 0, static_cast<Goffset>(size), Object(objNull)));
+    if (!pdf->document->isOk()) {
+        *why = pdf->document->getErrorCode() == errEncrypted ? TESSAVO_PDF_ENCRYPTED : TESSAVO_PDF_NOT_A_PDF;
         return nullptr;
     }
-    if (pdf->document->is_locked()) {
-        *why = TESSAVO_PDF_ENCRYPTED;
-        return nullptr;
-    }
+    const long sizeInBytes = static_cast<long>(size);
+    pdf->budget.mostCharacters = kCharactersBeyondSize + kCharactersPerByte * sizeInBytes;
+    pdf->budget.mostOperations = kOperationsBeyondSize + kOperationsPerByte * sizeInBytes;
     return pdf.release();
 }
 
-int Pages(TessavoPdf* pdf) { return pdf->document->pages(); }
+int Pages(TessavoPdf* pdf) { return pdf->document->getNumPages(); }
 
-std::size_t PageWords(TessavoPdf* pdf, int number, const TessavoPdfWord** words, double* height) {
+int PageWords(TessavoPdf* pdf, int number, const TessavoPdfWord** words, std::size_t* count, double* height) {
     pdf->texts.clear();
     pdf->words.clear();
+    *words = nullptr;
+    *count = 0;
     *height = 0;
-    const std::unique_ptr<poppler::page> page(pdf->document->create_page(number));
-    if (page) {
-        *height = page->page_rect().height();
-        for (const poppler::text_box& box : page->text_list(poppler::page::text_list_include_font)) {
-            pdf->texts.push_back(Utf8(box.text()));
-            const poppler::rectf where = box.bbox();
-            pdf->words.push_back({nullptr, 0, where.left(), where.top(), where.right(), where.bottom(),
-                                  box.get_font_size(), box.has_space_after() ? 1 : 0});
-        }
+    Page* page = pdf->document->getPage(number + 1);
+    if (!page) return 0;
+    *height = page->getCropHeight();
+    pdf->budget.pageCharacters = 0;
+    CountingTextDevice device(pdf->budget);
+    // As poppler's own text output: 72 dpi, unrotated, not cropped, not for printing.
+    pdf->document->displayPage(&device, number + 1, 72, 72, 0, false, false, false, Stop, &pdf->budget);
+    if (pdf->budget.Spent()) return TESSAVO_PDF_OVERDRAWN;
+    const std::unique_ptr<TextWordList> list = device.makeWordList();
+    for (int i = 0; list && i < list->getLength(); ++i) {
+        const TextWord* word = list->get(i);
+        pdf->texts.push_back(word->getLength() > 0 ? Utf8(word->getChar(0), word->getLength()) : std::string());
+        double left, top, right, bottom;
+        word->getBBox(&left, &top, &right, &bottom);
+        pdf->words.push_back(
+            {nullptr, 0, left, top, right, bottom, word->getFontSize(), word->hasSpaceAfter() ? 1 : 0});
     }
     // The texts no longer move once all are in.
     for (std::size_t i = 0; i < pdf->words.size(); ++i) {
@@ -62,11 +132,18 @@ std::size_t PageWords(TessavoPdf* pdf, int number, const TessavoPdfWord** words,
         pdf->words[i].length = pdf->texts[i].size();
     }
     *words = pdf->words.data();
-    return pdf->words.size();
+    *count = pdf->words.size();
+    return 0;
 }
 
 const char* Info(TessavoPdf* pdf, const char* key) {
-    pdf->info = Utf8(pdf->document->info_key(key));
+    pdf->info.clear();
+    if (const std::unique_ptr<GooString> value = pdf->document->getDocInfoStringEntry(key)) {
+        Unicode* characters = nullptr;
+        const int length = TextStringToUCS4(value->toStr(), &characters);
+        pdf->info = Utf8(characters, length);
+        gfree(characters);
+    }
     return pdf->info.c_str();
 }
 

@@ -5,10 +5,9 @@
 /**
  * The PDF words module, pdf-words.so: the words of a PDF document's pages
  * in reading order, with where they stand and how large they are, read by
- * poppler. The programs load it beside their workers when the first PDF is
- * read, so that poppler's libraries cost nothing otherwise. What the words
- * make as text (lines, paragraphs, headings; page numbers and running heads
- * left out) is the program's own business: see pdf_text.h.
+ * poppler's own text device within a budget of what a document may draw. The programs load it beside their workers when
+ * the first PDF is read, so that poppler's libraries cost nothing otherwise. What the words make as text (lines,
+ * paragraphs, headings; page numbers and running heads left out) is the program's own business: see pdf_text.h.
  *
  * A document is used by one thread at a time.
  */
@@ -28,8 +27,13 @@ typedef struct TessavoPdfWord {
     int space_after; /**< whether a space follows it on its line */
 } TessavoPdfWord;
 
-/** Why a document cannot be opened. */
-enum TessavoPdfRefusal { TESSAVO_PDF_NOT_A_PDF = 1, TESSAVO_PDF_ENCRYPTED = 2 };
+/**
+ * Why a document cannot be opened, or read on: it draws far more than a
+ * document of its size could hold (a decompression bomb: a page of more
+ * than 100,000 characters, or in all more characters or drawing operations
+ * than some times its bytes).
+ */
+enum TessavoPdfRefusal { TESSAVO_PDF_NOT_A_PDF = 1, TESSAVO_PDF_ENCRYPTED = 2, TESSAVO_PDF_OVERDRAWN = 3 };
 
 typedef struct TessavoPdfFunctions {
     /** Opens the document @p bytes (which must outlive it); NULL, with a TessavoPdfRefusal in @p why, when it cannot.
@@ -38,10 +42,12 @@ typedef struct TessavoPdfFunctions {
     /** How many pages it has. */
     int (*pages)(TessavoPdf* pdf);
     /**
-     * The words of page @p page (from 0) in reading order, in @p words, and
-     * the page's height; valid until the next call. Returns how many.
+     * The words of page @p page (from 0) in reading order, in @p words, how
+     * many in @p count, and the page's height; valid until the next call.
+     * Returns 0, or TESSAVO_PDF_OVERDRAWN when the document has drawn more
+     * than it may by the end of the page (no words then).
      */
-    size_t (*page_words)(TessavoPdf* pdf, int page, const TessavoPdfWord** words, double* height);
+    int (*page_words)(TessavoPdf* pdf, int page, const TessavoPdfWord** words, size_t* count, double* height);
     /** The document's information @p key ("Title", "Author") in UTF-8, valid until the next call; "" where it has none.
      */
     const char* (*info)(TessavoPdf* pdf, const char* key);

@@ -644,9 +644,9 @@ TEST_F(TessavoSayTest, EachKindOfDocumentIsFoundAndReadAsAReaderSeesIt) {
 }
 
 // Documents made to attack a reader are refused whole, with status 3 and one line, within a second or so and a
-// few hundred megabytes: an entity expanded thousands of times, entities that multiply ("a billion laughs"),
-// elements nested past the parser's depth, a run of text past its length. Nothing of them is spoken as if it were
-// all; a long document that is merely long is read to its end.
+// few hundred megabytes: a PDF page that draws a million words, an entity expanded thousands of times, entities
+// that multiply ("a billion laughs"), elements nested past the parser's depth, a run of text past its length. Nothing
+// of them is spoken as if it were all; a long document that is merely long is read to its end.
 TEST_F(TessavoSayTest, HostileDocumentsAreRefusedWithinBounds) {
     const std::string big(100000, 'x');
     std::string references;
@@ -684,11 +684,35 @@ TEST_F(TessavoSayTest, HostileDocumentsAreRefusedWithinBounds) {
     Write("long.fb2",
           "<?xml version='1.0'?>" + fictionBook + "<p>" + words + "end.</p></section></body></FictionBook>");
 
+    // A page that draws a word a million times over, in the same place.
+    std::string draws = "BT /F1 12 Tf ";
+    for (int i = 0; i < 1000000; ++i) draws += "1 0 0 1 72 720 Tm (word) Tj ";
+    draws += "ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(draws.size()) + " >>\nstream\n" + draws + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::string offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%010zu 00000 n \n", pdf.size());
+        offsets += offset;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t crossReferences = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n" + offsets + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(crossReferences) + "\n%%EOF\n";
+    Write("drawn.pdf", pdf);
+
     const struct {
         const char* name;
         int status;
         std::string says;
     } table[] = {
+        {"drawn.pdf", 3, "it draws far more than a document of its size holds"},
         {"entity.docx", 3, "its entities expand to far more text than it holds"},
         {"laughs.fb2", 3, "its entities expand to far more text than it holds"},
         {"nested.fb2", 3, "it nests its elements deeper than 256 levels"},
