@@ -224,11 +224,14 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
 
 void ChapterFiles::Finish() {
     if (failure_) throw SayError(ExitStatus::OutputUnwritable, *failure_);
-    FinishChapter();
+    // The subtitles and the last file are written whole before either is put in place: where one cannot be (a
+    // full disk), neither replaces what was there, and the failed one leaves nothing.
     if (subtitles_) {
         subtitles_->EndText();
-        subtitles_->Finish(taken_);
+        subtitles_->Complete(taken_);
     }
+    FinishChapter();
+    if (subtitles_) subtitles_->PutInPlace();
 }
 
 }  // namespace say

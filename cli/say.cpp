@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -301,9 +303,20 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
             {std::to_string(skipped)}));
 }
 
-void PrintText(Parcels& parcels) {
-    while (const auto parcel = parcels.Next()) std::fputs(automation::Utf16ToUtf8(*parcel).c_str(), stdout);
+// Prints @p text on standard output, whatever bytes it holds (a NUL among them).
+void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Ends what was printed with a line break; throws SayError(OutputUnwritable) when it could not all be written.
+void EndPrinting() {
     std::fputc('\n', stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"), {T("standard output"), std::strerror(errno)}));
+}
+
+void PrintText(Parcels& parcels) {
+    while (const auto parcel = parcels.Next()) Print(automation::Utf16ToUtf8(*parcel));
+    EndPrinting();
 }
 
 // The text's Chinese characters as pinyin, with the table beside the workers and the user's own Han words; the
@@ -318,10 +331,9 @@ void PrintPinyin(Parcels& parcels, bool spoken, const language::PronunciationLis
         // As spoken, numbers are read out first, as the voices read them.
         const std::u16string text =
             spoken ? language::ReadNumbersInChinese(*parcel, language::ChineseVariety::Mandarin).Spoken() : *parcel;
-        std::fputs(chinese::PinyinForReaders(chinese::ReadMandarin(table, text, userWords), table, spoken).c_str(),
-                   stdout);
+        Print(chinese::PinyinForReaders(chinese::ReadMandarin(table, text, userWords), table, spoken));
     }
-    std::fputc('\n', stdout);
+    EndPrinting();
 }
 
 // The user's pronunciation list, the one named or their own, for the voices (whose workers take it from the

@@ -91,12 +91,20 @@ void SubtitleTrack::Word(std::int32_t position, std::int64_t sample) {
     if (!open_) open_ = Open{sample, position, std::nullopt};
 }
 
-void SubtitleTrack::Finish(std::int64_t endSample) {
+void SubtitleTrack::Complete(std::int64_t endSample) {
     if (open_) Write(*open_, endSample, text_.size());
     open_.reset();
     // The last line of lyrics is cleared when the speech ends.
     if (format_ == Format::Lyrics && written_ > 0) Put(LyricsTime(endSample) + "\n");
-    if (!error_ && !underway_.PutInPlace(file_)) Fail();
+    if (error_) {
+        underway_.Close(false);
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"), {file_.string(), error_.message()}));
+    }
+}
+
+void SubtitleTrack::PutInPlace() {
+    if (!underway_.PutInPlace(file_)) Fail();
     underway_.Close(!error_);
     if (error_)
         throw SayError(ExitStatus::OutputUnwritable,

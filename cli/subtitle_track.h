@@ -42,10 +42,13 @@ public:
     void Word(std::int32_t position, std::int64_t sample);
 
     /**
-     * Ends the last cue where the speech ends, at @p endSample, and puts the
-     * file in place. Throws SayError(OutputUnwritable) when it cannot be written.
+     * Ends the last cue where the speech ends, at @p endSample: the file is
+     * complete, not yet in place. Throws SayError(OutputUnwritable) when it
+     * cannot be written.
      */
-    void Finish(std::int64_t endSample);
+    void Complete(std::int64_t endSample);
+    /** Puts the complete file in place. Throws SayError(OutputUnwritable) when it cannot be. */
+    void PutInPlace();
 
 private:
     // The sentence being heard: where it starts in the speech and in the text, or its text where that has gone.

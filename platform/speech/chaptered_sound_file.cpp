@@ -53,8 +53,9 @@ std::unique_ptr<ChapteredSoundFile> ChapteredSoundFile::Start(const std::filesys
     return std::unique_ptr<ChapteredSoundFile>(new ChapteredSoundFile(file, std::move(spool), format));
 }
 
-bool ChapteredSoundFile::Write(const std::int16_t* frames, std::size_t count) {
-    return Module()->write(file_, frames, count) == 0;
+std::error_code ChapteredSoundFile::Write(const std::int16_t* frames, std::size_t count) {
+    const int why = Module()->write(file_, frames, count);
+    return why ? std::error_code(why, std::system_category()) : std::error_code();
 }
 
 bool ChapteredSoundFile::Finish(const FileUnderway& into, const SoundFileTags& tags,

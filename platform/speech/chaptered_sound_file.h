@@ -33,8 +33,8 @@ public:
                                                      SoundFileKind kind, std::error_code& error);
     ~ChapteredSoundFile();
 
-    /** Encodes @p count interleaved frames; false once anything could not be encoded. */
-    bool Write(const std::int16_t* frames, std::size_t count);
+    /** Encodes @p count interleaved frames; why not (a system error: no space left), once anything could not be. */
+    std::error_code Write(const std::int16_t* frames, std::size_t count);
 
     /**
      * Writes the whole file into @p into: @p tags, @p chapters (in order;

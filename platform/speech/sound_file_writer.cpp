@@ -89,6 +89,8 @@ struct SoundFileWriter::Impl {
     bool finished = false;
     std::vector<float> resampled;
     std::vector<short> limited, frames;
+    bool streamed = false;  // a WAV stream into a pipe, without libsndfile (StreamsWav)
+    std::vector<unsigned char> bytes;
 
     ~Impl() {
         if (resampler) soxr->destroy(resampler);
@@ -121,11 +123,6 @@ struct SoundFileWriter::Impl {
         info.channels = format.channels;
         info.format = SndfileFormat(kind, format.bits);
         if (major) info.format = major | (info.format & SF_FORMAT_SUBMASK);
-        // A WAV stream into a pipe: our own header, then the samples as they come.
-        if (kind == SoundFileKind::Wav && into.Direct() && lseek(into.Descriptor(), 0, SEEK_CUR) < 0) {
-            if (!WriteStreamedWavHeader(into, format)) return nullptr;
-            info.format = SF_FORMAT_RAW | SF_ENDIAN_LITTLE | (info.format & SF_FORMAT_SUBMASK);
-        }
         // The descriptor stays ours: the file is put in place through it once libsndfile is done.
         SNDFILE* opened = sndfile->open_fd(into.Descriptor(), SFM_WRITE, &info, SF_FALSE);
         if (!opened) return nullptr;
@@ -141,6 +138,27 @@ struct SoundFileWriter::Impl {
                 if (!value->empty()) sndfile->set_string(opened, id, value->c_str());
         }
         return opened;
+    }
+
+    // Whether the file is a WAV stream into a pipe: our own header, then the samples as they come, written by us,
+    // so that a failed write tells why (no space left, a closed pipe).
+    bool StreamsWav() const {
+        return kind == SoundFileKind::Wav && underway->Direct() && lseek(underway->Descriptor(), 0, SEEK_CUR) < 0;
+    }
+
+    // Writes interleaved @p samples into the WAV stream: 16-bit little-endian, or 8-bit unsigned as WAV has them.
+    void WriteStreamed(const short* samples, std::size_t count) {
+        bytes.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto sample = static_cast<std::uint16_t>(samples[i]);
+            if (format.bits == 8) {
+                bytes.push_back(static_cast<unsigned char>((samples[i] >> 8) + 128));
+            } else {
+                bytes.push_back(static_cast<unsigned char>(sample & 0xFF));
+                bytes.push_back(static_cast<unsigned char>(sample >> 8));
+            }
+        }
+        if (!underway->Write(bytes.data(), bytes.size())) FailFromSystem();
     }
 
     // Whether FFmpeg writes the file, with its chapters: M4B files, and MP3, Vorbis and Opus files (not those
@@ -206,7 +224,12 @@ struct SoundFileWriter::Impl {
             samples = frames.data();
         }
         if (chaptered) {
-            if (!chaptered->Write(samples, count)) Fail(std::make_error_code(std::errc::io_error));
+            if (const std::error_code why = chaptered->Write(samples, count)) Fail(why);
+            framesWritten += static_cast<std::int64_t>(count);
+            return;
+        }
+        if (streamed) {
+            WriteStreamed(samples, count * format.channels);
             framesWritten += static_cast<std::int64_t>(count);
             return;
         }
@@ -317,6 +340,9 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::Start(std::unique_ptr<Impl> im
         std::error_code why;
         impl->chaptered = ChapteredSoundFile::Start(impl->target, format, impl->kind, why);
         if (!impl->chaptered) return refuse(why);
+    } else if (impl->StreamsWav()) {
+        if (!WriteStreamedWavHeader(*impl->underway, format)) return refuseFromSystem();
+        impl->streamed = true;
     } else {
         // A plain WAV file (PCM, as every reader takes it) until it outgrows its header.
         impl->file = impl->OpenSoundFile(*impl->underway);
@@ -395,6 +421,9 @@ bool SoundFileWriter::Finish() {
         if (w.sndfile->close(w.file) != 0) w.FailFromSystem();
         w.file = nullptr;
         if (!w.error && !w.underway->PutInPlace(w.target)) w.FailFromSystem();
+        w.finished = !w.error;
+    } else if (w.streamed) {
+        if (!w.error) w.WriteRest();
         w.finished = !w.error;
     }
     // Nothing of the file stays open after its close, whatever holds the writer on.

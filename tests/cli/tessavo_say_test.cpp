@@ -733,6 +733,50 @@ TEST_F(TessavoSayTest, HostileDocumentsAreRefusedWithinBounds) {
     }
 }
 
+// Out of space (a full device, a file size past the limit), every kind of file fails with the system's own
+// reason, status 4 and one line, and leaves what was there before as it was: the old audio stays where the
+// subtitles beside it cannot be written. Text printed to a full device fails the same way, and text is
+// printed whole, NUL bytes and all.
+TEST_F(TessavoSayTest, AFullDiskLeavesWhatWasThere) {
+    const std::string text =
+        "The ship left the harbour at dawn. Nobody on board knew where it was going, and the captain kept the map "
+        "to herself. The crew did not ask.";
+    // The size limit makes writes fail with EFBIG once SIGXFSZ, which would end the program, is ignored.
+    const auto limited = [](const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{"sh", "-c", "trap '' XFSZ; exec prlimit --fsize=20000 \"$@\"", "sh", TESSAVO_SAY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunProgram(all);
+    };
+    for (const char* kind : {"wav", "flac", "ogg", "opus", "mp3", "m4b"}) {
+        const std::string name = std::string("old.") + kind;
+        Write(name, "old");
+        const ProgramRun run = limited({"-t", text, "-o", File(name)});
+        EXPECT_EQ(run.status, 4) << kind;
+        EXPECT_EQ(run.err, "tessavo-say: cannot write " + File(name) + ": File too large\n");
+        EXPECT_EQ(FileBytes(folder / name), "old") << kind;
+    }
+    fs::create_symlink("/dev/full", folder / "full.srt");
+    Write("book.wav", "old");
+    const Outcome subtitles = Say({"-t", text, "-o", File("book.wav"), "--subtitles", File("full.srt")});
+    EXPECT_EQ(subtitles.status, 4);
+    EXPECT_EQ(subtitles.err, "tessavo-say: cannot write " + File("full.srt") + ": No space left on device\n");
+    EXPECT_EQ(FileBytes(folder / "book.wav"), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"book.wav", "full.srt", "old.flac", "old.m4b", "old.mp3", "old.ogg",
+                                                 "old.opus", "old.wav", "story.txt"}))
+        << "nothing under way is left behind";
+
+    Write("nul.txt", std::string("before\0after", 12));
+    EXPECT_EQ(Say({"--text-only", File("nul.txt")}).out, std::string("before\0after\n", 13));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--text-only", File("nul.txt")}, std::vector<std::string>{"-t", text, "-o", "-"}}) {
+        std::vector<std::string> all{"sh", "-c", "exec \"$@\" > /dev/full", "sh", TESSAVO_SAY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const ProgramRun full = RunProgram(all);
+        EXPECT_EQ(full.status, 4) << arguments[0];
+        EXPECT_EQ(full.err, "tessavo-say: cannot write standard output: No space left on device\n");
+    }
+}
+
 // On a terminal a progress line is rewritten in place, counting chapters, and a summary ends the run; through a pipe
 // (above) there is none.
 TEST_F(TessavoSayTest, AProgressLineOnATerminal) {
