@@ -15,7 +15,11 @@ inline constexpr char kVoicesPageAddress[] = "https://github.com/espeak-ng/espea
 /** Connects the file and link commands to the window's controls. */
 void ConnectFileCommands(MainWindow& window);
 
-/** 打开: lets the user choose a text file and appends its text (up to a zero byte) to the edit box. */
+/**
+ * 打开: lets the user choose a text file and appends its text (up to a zero
+ * byte) to the edit box. A file that cannot be read, or is no regular file
+ * (a named pipe, a device), is told in a message with the reason instead.
+ */
 void OnOpenClicked(MainWindow& window);
 
 /** 输出声音: lets the user choose a WAV file name and speaks the edit box into it. */

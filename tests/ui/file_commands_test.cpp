@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -130,11 +132,28 @@ TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextAsTheUsersEditorShowsIt) {
     EXPECT_EQ(shown.QtFilters(), QStringList{"文档txt (*.txt *.TXT)"});
 }
 
+// A file that cannot be read adds nothing and says why, in Chinese where the system has no words of the user's; a
+// named pipe is refused at once rather than waited on.
 TEST_F(FileCommandsTest, OpeningTwiceAppendsTwiceAndUnreadableOrCancelledChangesNothing) {
     const QString hello = File("hello.txt", "hello");
-    desktop.answers = {hello, hello, folder.path(), folder.filePath("missing.txt"), ""};
-    for (int i = 0; i < 5; ++i) QTest::mouseClick(window->按钮1, Qt::LeftButton);
-    EXPECT_EQ(window->编辑框1->toPlainText(), "hellohello") << "a folder, a missing file and a cancel add nothing";
+    const QString pipe = folder.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray savedLanguage = qgetenv("LANG"), savedAll = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    desktop.answers = {hello, hello, folder.path(), folder.filePath("missing.txt"), pipe, ""};
+    for (int i = 0; i < 6; ++i) QTest::mouseClick(window->按钮1, Qt::LeftButton);
+    qputenv("LC_ALL", savedAll);
+    qputenv("LANG", savedLanguage);
+    EXPECT_EQ(window->编辑框1->toPlainText(), "hellohello")
+        << "a folder, a missing file, a pipe and a cancel add nothing";
+    const auto message = [this](const QString& file, const char* reason) {
+        return std::make_tuple(QString("信息："), "无法打开：" + file + "\n" + reason, QMessageBox::Warning,
+                               window->windowTitle());
+    };
+    EXPECT_EQ(desktop.messages, (std::vector<std::tuple<QString, QString, QMessageBox::Icon, QString>>{
+                                    message(folder.path(), "这是一个文件夹，不是文件"),
+                                    message(folder.filePath("missing.txt"), "文件不存在"),
+                                    message(pipe, "这不是普通文件（而是管道或设备）")}));
 }
 
 TEST_F(FileCommandsTest, TheNameChosenInOneDialogIsOfferedByTheNextOfEitherKind) {
