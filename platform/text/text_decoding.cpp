@@ -64,6 +64,52 @@ std::string DetectedEncoding(std::string_view bytes) {
     return charset ? charset : "";
 }
 
+// The UTF-16 that @p sample is written in without a byte-order mark, told by its zero bytes: the high bytes of
+// ASCII characters (line breaks, spaces, digits), all at odd offsets (little-endian) or all at even ones. A text
+// of an eight-bit encoding has no zero bytes, or not in that pattern; empty when it is not UTF-16.
+std::string Utf16WithoutMark(std::string_view sample, bool whole) {
+    constexpr std::size_t kFewestZeros = 2;
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        if (sample[i] == '\0') ++zeros[i % 2];
+    if ((whole && sample.size() % 2 != 0) || (zeros[0] != 0) == (zeros[1] != 0) || zeros[0] + zeros[1] < kFewestZeros)
+        return {};
+    return zeros[1] != 0 ? "UTF-16LE" : "UTF-16BE";
+}
+
+// Among the two-byte characters of Big5 or GBK text, the share whose second byte is below 0xA1: nearly half in
+// Big5, whose most common characters have one, and none in GB2312, which holds all the common characters of
+// simplified Chinese. Either table decodes the other's text without an error, as nonsense.
+double LowSecondByteShare(std::string_view bytes) {
+    std::size_t pairs = 0, low = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+        if (lead < 0x80) {
+            ++i;
+        } else if (second >= 0x30 && second <= 0x39) {  // one of GB18030's four-byte characters
+            i += 4;
+        } else {
+            ++pairs;
+            low += second < 0xA1;
+            i += 2;
+        }
+    }
+    constexpr std::size_t kFewestPairs = 8;
+    return pairs < kFewestPairs ? -1 : static_cast<double>(low) / static_cast<double>(pairs);
+}
+
+// Which of the Chinese tables, @p legacy (the user's language's) or the detector's @p detected, @p sample is
+// written in, where the detector names the other one: Big5 text has many low second bytes, GB2312 text none.
+std::string ChineseTable(std::string_view sample, const std::string& legacy, const std::string& detected) {
+    constexpr double kBig5Share = 0.2, kGbShare = 0.02;
+    const bool legacyIsGb = legacy == "GB18030",
+               detectedIsGb = detected == "GB18030" || detected == "GB2312" || detected == "GBK";
+    const double share = LowSecondByteShare(sample);
+    if (legacyIsGb && detected == "BIG5" && share >= kBig5Share) return detected;
+    if (legacy == "BIG5" && detectedIsGb && share >= 0 && share < kGbShare) return "GB18030";
+    return legacy;
+}
+
 }  // namespace
 
 std::optional<std::string> LegacyEncoding(std::string_view locale) {
@@ -103,13 +149,18 @@ std::string EncodingFound(std::string_view sample, std::string_view locale, bool
         const auto decoded = DecodeAs(sample, encoding);
         return decoded && (!decoded->invalidAt || (!whole && *decoded->invalidAt + kLongestCharacter >= sample.size()));
     };
+    if (const std::string utf16 = Utf16WithoutMark(sample, whole); !utf16.empty() && validIn(utf16)) return utf16;
     if (validIn("UTF-8")) return "UTF-8";
     // The user's language tells the encoding of older files where it has one of its own: a damaged file
-    // in it is still read in it. Otherwise a detector guesses, and is believed only where every byte is
-    // valid in its guess.
-    if (const auto legacy = LegacyEncoding(locale)) return *legacy;
-    if (const std::string detected = DetectedEncoding(sample); !detected.empty() && validIn(detected)) return detected;
-    return "UTF-8";
+    // in it is still read in it, unless it is a Chinese text in the other Chinese table (Big5 under a
+    // simplified-Chinese locale, say), which decodes without an error as nonsense. Otherwise a detector
+    // guesses, and is believed only where every byte is valid in its guess.
+    const auto legacy = LegacyEncoding(locale);
+    if (legacy && *legacy != "GB18030" && *legacy != "BIG5") return *legacy;
+    const std::string detected = DetectedEncoding(sample);
+    const bool believed = !detected.empty() && validIn(detected);
+    if (legacy) return believed ? ChineseTable(sample, *legacy, detected) : *legacy;
+    return believed ? detected : "UTF-8";
 }
 
 DecodedText DecodeText(std::string_view bytes, std::string_view locale) {
@@ -174,9 +225,9 @@ void StreamDecoder::Decode(std::string_view bytes, bool last, std::u16string& te
 }
 
 std::u16string ReadableText(std::string_view bytes, std::string_view locale) {
-    const bool utf16 = bytes.starts_with(kMarks[1].bytes) || bytes.starts_with(kMarks[2].bytes);
-    if (!utf16) bytes = bytes.substr(0, bytes.find('\0'));
-    return DecodeText(bytes, locale).text;
+    const std::string encoding = EncodingFound(bytes, locale);
+    if (encoding.starts_with("UTF-16")) return DecodeAs(bytes, encoding)->text;
+    return DecodeText(bytes.substr(0, bytes.find('\0')), locale).text;
 }
 
 }  // namespace text

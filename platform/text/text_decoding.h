@@ -10,10 +10,14 @@
  * window and the command line.
  *
  * The encoding of some bytes is found in this order: a byte-order mark
- * (UTF-8, UTF-16LE, UTF-16BE); UTF-8, when the bytes are valid UTF-8; the
- * legacy encoding of the user's language (see LegacyEncoding) where it has
- * one, also for bytes not all valid in it; else the encoding uchardet
- * detects, when every byte is valid in it; else UTF-8. What does not decode
+ * (UTF-8, UTF-16LE, UTF-16BE); UTF-16 without one, told by the zero bytes
+ * of its ASCII characters, all at odd or all at even offsets; UTF-8, when
+ * the bytes are valid UTF-8; the legacy encoding of the user's language (see
+ * LegacyEncoding) where it has one, also for bytes not all valid in it,
+ * except that Chinese text in the other Chinese table (Big5 under zh_CN,
+ * GB18030 under zh_TW), which uchardet detects and whose bytes show it,
+ * is read in that table; else the encoding uchardet detects, when every
+ * byte is valid in it; else UTF-8. What does not decode
  * in the encoding found is replaced by U+FFFD, and its offset told.
  */
 namespace text {
@@ -88,9 +92,9 @@ private:
 };
 
 /**
- * A text file's contents as an editor shows them: UTF-16 with a byte-order
- * mark is read whole; any other text up to its first zero byte, decoded as
- * DecodeText does, with U+FFFD for what does not decode.
+ * A text file's contents as an editor shows them: UTF-16 (with a byte-order
+ * mark or without) is read whole; any other text up to its first zero byte,
+ * decoded as DecodeText does, with U+FFFD for what does not decode.
  */
 std::u16string ReadableText(std::string_view bytes, std::string_view locale);
 

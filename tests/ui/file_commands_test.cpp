@@ -104,6 +104,7 @@ TEST_F(FileCommandsTest, OpeningAppendsTheFilesTextAsTheUsersEditorShowsIt) {
         {"UTF-8 with a mark", "\xEF\xBB\xBF" + paragraph.toUtf8(), paragraph},
         {"UTF-16LE with a mark", "\xFF\xFE" + encoded("UTF-16LE"), paragraph},
         {"UTF-16BE with a mark", "\xFE\xFF" + encoded("UTF-16BE"), paragraph},
+        {"UTF-16LE without a mark", encoded("UTF-16LE"), paragraph},
         {"GB18030", encoded("GB18030"), paragraph},
         {"GBK", encoded("GBK"), paragraph},
         {"eight-bit text up to its first zero byte", QByteArray("AB\0CD", 5), "AB"},

@@ -39,6 +39,8 @@ TEST(TextDecodingTest, FilesSavedByUsersEditorsReadTheSameUnderEveryLocale) {
         {"UTF-8 with a mark", "\xEF\xBB\xBF" + std::string(kParagraph)},
         {"UTF-16LE with a mark", "\xFF\xFE" + Encoded(kParagraph, "UTF-16LE")},
         {"UTF-16BE with a mark", "\xFE\xFF" + Encoded(kParagraph, "UTF-16BE")},
+        {"UTF-16LE without a mark", Encoded(kParagraph, "UTF-16LE")},
+        {"UTF-16BE without a mark", Encoded(kParagraph, "UTF-16BE")},
         {"GB18030", Encoded(kParagraph, "GB18030")},
         {"GBK", Encoded(kParagraph, "GBK")},
     };
@@ -71,6 +73,29 @@ TEST(TextDecodingTest, TheUsersLanguageNamesTheEncodingOfOlderFiles) {
         const DecodedText decoded = DecodeText(row.bytes, row.locale);
         EXPECT_EQ(decoded.text, row.text) << row.bytes << " under " << row.locale;
         EXPECT_EQ(decoded.encoding, row.encoding) << row.bytes << " under " << row.locale;
+    }
+}
+
+// Big5 text decodes without an error in GB18030, and GB2312 text in Big5, as nonsense: a Chinese text in the
+// other Chinese table than the user's language's is read in that table, as the detector finds it and its bytes
+// show it; text in the user's own table stays in it.
+TEST(TextDecodingTest, AChineseTextInTheOtherChineseTableIsReadInIt) {
+    constexpr char kTraditional[] =
+        "今天天氣很好，我們去公園散步。公園裡有很多人，有的在跑步，有的在打太極拳，"
+        "還有的在下棋。孩子們在草地上放風箏，老人們坐在長椅上聊天。";
+    const struct {
+        const char* text;
+        const char* encoding;
+        const char* locale;
+    } table[] = {
+        {kTraditional, "BIG5", "zh_CN.UTF-8"},    {kTraditional, "BIG5", "zh_TW.UTF-8"},
+        {kParagraph, "GB18030", "zh_TW.UTF-8"},   {kParagraph, "GB18030", "zh_CN.UTF-8"},
+        {kTraditional, "GB18030", "zh_CN.UTF-8"},  // traditional characters in GBK's table
+    };
+    for (const auto& row : table) {
+        const DecodedText decoded = DecodeText(Encoded(row.text, row.encoding), row.locale);
+        EXPECT_EQ(decoded.text, Utf16(row.text)) << row.encoding << " under " << row.locale;
+        EXPECT_EQ(decoded.encoding, row.encoding) << row.encoding << " under " << row.locale;
     }
 }
 
@@ -108,6 +133,8 @@ TEST(TextDecodingTest, AnEditorReadsEightBitTextUpToItsFirstZeroByteAndUtf16Whol
                            "C"),
               u"AB");
     EXPECT_EQ(ReadableText(std::string("\xFE\xFF\0A\0B", 6), "C"), u"AB");
+    EXPECT_EQ(ReadableText(std::string("A\0B\0\n\0", 6), "zh_CN.UTF-8"), u"AB\n");
+    EXPECT_EQ(ReadableText(std::string("ab\0\0cd", 6), "C"), u"ab") << "zeros at both parities: no UTF-16";
     EXPECT_EQ(ReadableText("\xC4\xE3\xBA\xC3\xFF", "zh_CN.UTF-8"), u"你好\uFFFD");
     EXPECT_EQ(ReadableText("", "C"), u"");
 }
