@@ -115,13 +115,48 @@ void ReadHead(xmlNode* root, DocumentText& text) {
             text.author = OneLine(Attribute(meta, "content"));
 }
 
-// Whether the document says what it is encoded in: a byte-order mark, or a charset near its start.
-bool DeclaresEncoding(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return true;
-    std::string start(bytes.substr(0, 4096));
+// The encoding a page's label names, as browsers take it: GB2312 and GBK pages are GB18030 (a superset, which
+// their authors' tools write), Latin-1 ones windows-1252, and a meta element cannot make a page UTF-16.
+std::string EncodingLabelled(std::string label) {
+    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const std::pair<const char*, const char*> kAliases[] = {
+        {"gb2312", "GB18030"},  {"gbk", "GB18030"},          {"x-gbk", "GB18030"},     {"csgb2312", "GB18030"},
+        {"chinese", "GB18030"}, {"gb_2312-80", "GB18030"},   {"iso-8859-1", "CP1252"}, {"latin1", "CP1252"},
+        {"us-ascii", "CP1252"}, {"ascii", "CP1252"},         {"utf-16", "UTF-8"},      {"utf-16le", "UTF-8"},
+        {"utf-16be", "UTF-8"},  {"x-user-defined", "CP1252"}};
+    for (const auto& [alias, encoding] : kAliases)
+        if (label == alias) return encoding;
+    return label;
+}
+
+// The charset a page declares: its byte-order mark, else a meta element's charset (or its http-equiv content's)
+// in its first 1,024 bytes, as the HTML standard's prescan finds it, wherever the element stands among them
+// (after a title, say, whose text is then read in it); empty where there is none.
+std::string DeclaredEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+    if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+    if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
+    std::string start(bytes.substr(0, 1024));
     std::transform(start.begin(), start.end(), start.begin(), [](unsigned char c) { return std::tolower(c); });
-    return start.find("charset") != std::string::npos || start.find("encoding=") != std::string::npos;
+    for (std::size_t meta = start.find("<meta"); meta != std::string::npos; meta = start.find("<meta", meta + 5)) {
+        const std::size_t end = start.find('>', meta);
+        const std::string element = start.substr(meta, end == std::string::npos ? std::string::npos : end - meta);
+        const std::size_t charset = element.find("charset");
+        if (charset == std::string::npos) continue;
+        std::size_t at = element.find_first_not_of(" \t\r\n", charset + 7);
+        if (at == std::string::npos || element[at] != '=') continue;
+        at = element.find_first_not_of(" \t\r\n\"'", at + 1);
+        if (at == std::string::npos) continue;
+        const std::size_t stop = element.find_first_of(" \t\r\n\"';/>", at);
+        const std::string label = element.substr(at, stop == std::string::npos ? std::string::npos : stop - at);
+        if (!label.empty()) return EncodingLabelled(label);
+    }
+    return {};
+}
+
+// Whether the page is XHTML that names its encoding in its XML declaration, which the parser reads itself.
+bool DeclaresXmlEncoding(std::string_view bytes) {
+    return bytes.starts_with("<?xml") && bytes.substr(0, bytes.find('>')).find("encoding") != std::string_view::npos;
 }
 
 }  // namespace
@@ -138,8 +173,8 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
                                      const ReadingOptions& reading, Anchors* anchors) {
     const XmlLibrary& xml = LibXml();
     xml.InitParser();
-    std::string chosen = encoding;
-    if (chosen.empty() && !DeclaresEncoding(bytes)) chosen = text::EncodingFound(bytes, locale);
+    std::string chosen = encoding.empty() ? DeclaredEncoding(bytes) : encoding;
+    if (chosen.empty() && !DeclaresXmlEncoding(bytes)) chosen = text::EncodingFound(bytes, locale);
     const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> context(xml.HtmlNewParserCtxt(),
                                                                                  xml.HtmlFreeParserCtxt);
     if (!context) throw std::bad_alloc();
@@ -147,7 +182,8 @@ std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& 
         xml.HtmlCtxtReadMemory(context.get(), bytes.data(),
                                static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), nullptr,
                                chosen.empty() ? nullptr : chosen.c_str(),
-                               HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+                               HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                   (chosen.empty() ? 0 : HTML_PARSE_IGNORE_ENC)),
         xml.FreeDoc);
     xmlNode* root = document ? xml.DocGetRootElement(document.get()) : nullptr;
     if (!root) return std::nullopt;

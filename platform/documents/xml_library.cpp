@@ -9,6 +9,8 @@ const XmlLibrary* LoadXmlLibrary() {
     return process::LoadTable<XmlLibrary>("libxml2.so.2", [](const process::Library& library, XmlLibrary& xml) {
         xml.Free = static_cast<xmlFreeFunc*>(library.Address("xmlFree"));
         return xml.Free && library.Find("xmlInitParser", xml.InitParser) &&
+               library.Find("xmlSetGenericErrorFunc", xml.SetGenericErrorFunc) &&
+               library.Find("xmlSetStructuredErrorFunc", xml.SetStructuredErrorFunc) &&
                library.Find("xmlNewParserCtxt", xml.NewParserCtxt) &&
                library.Find("xmlCtxtReadMemory", xml.CtxtReadMemory) &&
                library.Find("xmlFreeParserCtxt", xml.FreeParserCtxt) &&

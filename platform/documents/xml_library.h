@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 /**
  * The part of libxml2 that reads documents, loaded from libxml2 when the
@@ -19,6 +20,8 @@ namespace documents {
  */
 struct XmlLibrary {
     decltype(&xmlInitParser) InitParser;
+    decltype(&xmlSetGenericErrorFunc) SetGenericErrorFunc;
+    decltype(&xmlSetStructuredErrorFunc) SetStructuredErrorFunc;
     decltype(&xmlNewParserCtxt) NewParserCtxt;
     decltype(&xmlCtxtReadMemory) CtxtReadMemory;
     decltype(&xmlFreeParserCtxt) FreeParserCtxt;

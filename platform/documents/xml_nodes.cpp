@@ -55,11 +55,18 @@ void CountText(const xmlNode* node, std::map<const void*, std::size_t>& entities
     }
 }
 
+void IgnoreMessage(void*, const char*, ...) {}
+void IgnoreError(void*, xmlErrorPtr) {}
+
 }  // namespace
 
 const XmlLibrary& LibXml() {
     const XmlLibrary* xml = LoadXmlLibrary();
     if (!xml) throw UnreadableDocument("libxml2, which reads it, cannot be loaded");
+    // The library's own complaints (an encoding error in a page, say) are no business of the user's terminal;
+    // its handlers are the calling thread's.
+    xml->SetGenericErrorFunc(nullptr, IgnoreMessage);
+    xml->SetStructuredErrorFunc(nullptr, IgnoreError);
     return *xml;
 }
 

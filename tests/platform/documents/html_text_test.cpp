@@ -95,6 +95,8 @@ TEST(HtmlTextTest, TheTitleAndAuthorAreTheHeadsOwn) {
     EXPECT_EQ(bare->author, "");
 }
 
+// The encoding is the one given, else the one the page declares (its byte-order mark, or a meta element in its
+// first 1,024 bytes), else the one found in its bytes.
 TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {
     const std::string gb18030 = "<p>\xc4\xe3\xba\xc3</p>";  // 你好
     EXPECT_EQ(TextOf("<meta charset=\"gb18030\">" + gb18030), "你好");
@@ -102,6 +104,16 @@ TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {
     EXPECT_EQ(TextOf(gb18030, "GB18030"), "你好");
     EXPECT_EQ(TextOf("<p>你好</p>"), "你好") << "undeclared, valid UTF-8";
     EXPECT_EQ(TextOf("\xEF\xBB\xBF<p>你好</p>"), "你好") << "a byte-order mark";
+    // A page whose charset follows its title, and GB18030's four-byte characters under a GBK label, as the
+    // authors' tools write them: read as browsers read them.
+    const auto page = HtmlText(
+        "<html><head><title>\xb4\xba\xcc\xec</title><meta charset='gbk'></head><body><p>"
+        "\x95\x32\x82\x36\xd7\xd6</p></body></html>",
+        "", "C");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title, "春天");
+    EXPECT_EQ(page->text, "𠀀字");
+    EXPECT_EQ(TextOf("<meta charset=iso-8859-1><p>caf\xe9 \x80</p>"), "café €") << "Latin-1 is windows-1252";
 }
 
 TEST(HtmlTextTest, TheLanguageIsTheDocumentsOwn) {
