@@ -83,6 +83,76 @@ TEST(OfficeTextTest, WordsHiddenPartsAreNotReadAndItsHeadingStylesAreFound) {
     EXPECT_EQ(text.chapters[1].title, "第二章");
 }
 
+// Text in Word's text boxes and shapes is read where the box is anchored, once, though Word writes each box twice
+// (as a drawing, and as an older picture for older readers); text hidden by a character or paragraph style, or a
+// style it is based on, is not read; and the main part is the one the package's relationships name.
+TEST(OfficeTextTest, WordsTextBoxesAreReadAndItsStyledHiddenTextIsNot) {
+    const std::string styles =
+        std::string("<w:styles ") + kWordNamespace +
+        "><w:style w:type='character' w:styleId='Secret'><w:rPr><w:vanish/></w:rPr></w:style>"
+        "<w:style w:type='paragraph' w:styleId='Note'><w:rPr><w:vanish/></w:rPr></w:style>"
+        "<w:style w:type='paragraph' w:styleId='SubNote'><w:basedOn w:val='Note'/></w:style>"
+        "<w:style w:type='paragraph' w:styleId='Shown'><w:basedOn w:val='Note'/><w:rPr><w:vanish w:val='0'/>"
+        "</w:rPr></w:style></w:styles>";
+    const std::string box =
+        "<w:r><mc:AlternateContent><mc:Choice Requires='wps'><w:drawing><wp:anchor><a:graphic><a:graphicData>"
+        "<wps:wsp><wps:txbx><w:txbxContent><w:p><w:r><w:t>框里的字。</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
+        "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape>"
+        "<v:textbox><w:txbxContent><w:p><w:r><w:t>框里的字。</w:t></w:r></w:p></w:txbxContent></v:textbox>"
+        "</v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    const std::string body =
+        "<w:p><w:r><w:t>开头。</w:t></w:r><w:r><w:rPr><w:rStyle w:val='Secret'/></w:rPr><w:t>秘密</w:t></w:r>" + box +
+        "</w:p><w:p><w:pPr><w:pStyle w:val='SubNote'/></w:pPr><w:r><w:t>隐藏的段落</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val='Shown'/></w:pPr><w:r><w:t>结尾。</w:t></w:r></w:p>";
+    const std::string document =
+        std::string("<?xml version='1.0' encoding='UTF-8'?><w:document ") + kWordNamespace +
+        " xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:wp='wp' xmlns:a='a' "
+        "xmlns:wps='wps' xmlns:v='urn:schemas-microsoft-com:vml'><w:body>" +
+        body + "</w:body></w:document>";
+    const std::string relationships =
+        "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship Id='r1' "
+        "Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument' "
+        "Target='text/main.xml'/></Relationships>";
+    const std::string mainRelationships =
+        "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship Id='r1' "
+        "Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles' "
+        "Target='looks.xml'/></Relationships>";
+    const std::string package = ZipOf({{"[Content_Types].xml", "<Types/>"},
+                                       {"_rels/.rels", relationships},
+                                       {"text/main.xml", document},
+                                       {"text/_rels/main.xml.rels", mainRelationships},
+                                       {"text/looks.xml", styles},
+                                       {"word/fonts.xml", "<fonts/>"}});
+    EXPECT_TRUE(documents::LooksLikeDocx(package));
+    EXPECT_EQ(documents::DocxText(package).text, "开头。\n\n框里的字。\n\n结尾。");
+}
+
+// LibreOffice's hidden text: a paragraph whose style, or its style's parent, does not display its text, a
+// section shown nowhere, a hidden paragraph whose condition holds.
+TEST(OfficeTextTest, OpenDocumentsHiddenTextIsNotRead) {
+    const std::string namespaces =
+        "xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
+        "xmlns:style='urn:oasis:names:tc:opendocument:xmlns:style:1.0' "
+        "xmlns:text='urn:oasis:names:tc:opendocument:xmlns:text:1.0'";
+    const std::string content =
+        "<?xml version='1.0' encoding='UTF-8'?><office:document-content " + namespaces +
+        "><office:automatic-styles><style:style style:name='P1' style:family='paragraph' "
+        "style:parent-style-name='Hidden'/><style:style style:name='T1' style:family='text'><style:text-properties "
+        "text:display='none'/></style:style></office:automatic-styles><office:body><office:text>"
+        "<text:p>Shown.</text:p><text:p text:style-name='P1'>Hidden by a parent style.</text:p>"
+        "<text:p>Also <text:span text:style-name='T1'>not this </text:span>shown.</text:p>"
+        "<text:section text:name='S' text:display='none'><text:p>A hidden section.</text:p></text:section>"
+        "<text:hidden-paragraph text:is-hidden='true'>Conditionally hidden.</text:hidden-paragraph>"
+        "</office:text></office:body></office:document-content>";
+    const std::string styles = "<office:document-styles " + namespaces +
+                               "><office:styles><style:style style:name='Hidden' style:family='paragraph'>"
+                               "<style:text-properties text:display='none'/></style:style></office:styles>"
+                               "</office:document-styles>";
+    const DocumentText text = documents::OdtText(ZipOf(
+        {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}, {"styles.xml", styles}}));
+    EXPECT_EQ(text.text, "Shown.\n\nAlso shown.");
+}
+
 // What LibreOffice writes and no reader sees: a footnote, a comment, a tracked deletion, an index; its
 // spaces and line breaks are read as what they stand for.
 TEST(OfficeTextTest, LibreOfficesHiddenPartsAreNotRead) {
