@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/documents/list_numbers.h"
 #include "platform/documents/text_writer.h"
 #include "platform/documents/xml_nodes.h"
 #include "platform/text/text_decoding.h"
@@ -43,6 +45,15 @@ bool IsNoteLink(xmlNode* element) {
            HasWord(classes, "footnote-ref") || HasWord(classes, "footnote-back");
 }
 
+// The notes at a document's end (pandoc's, DPUB-ARIA's, EPUB's): their list's numbers answer markers that are
+// not read, so they are not read either.
+bool IsNotes(xmlNode* element) {
+    if (!element || element->type != XML_ELEMENT_NODE) return false;
+    const std::string kind = Attribute(element, "epub:type") + " " + Attribute(element, "type");
+    return Attribute(element, "role") == "doc-endnotes" || HasWord(Attribute(element, "class"), "footnotes") ||
+           HasWord(kind, "footnotes") || HasWord(kind, "endnotes") || HasWord(kind, "rearnotes");
+}
+
 bool IsHidden(xmlNode* element) {
     return LibXml().HasProp(element, BAD_CAST "hidden") || Attribute(element, "aria-hidden") == "true";
 }
@@ -59,37 +70,67 @@ bool IsFurniture(xmlNode* element) {
            HasWord(relation, "prev") || HasWord(relation, "next");
 }
 
-void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading) {
-    for (; node; node = node->next) {
-        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            if (node->content) out.Text(reinterpret_cast<const char*>(node->content), preformatted);
-            continue;
-        }
-        if (reading.alternativeText && node->type == XML_ELEMENT_NODE && NameIs(node, "img") && !IsHidden(node)) {
-            out.Phrase(Attribute(node, "alt"));
-            continue;
-        }
-        if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node) ||
-            IsFurniture(node))
-            continue;
-        if (std::string id = Attribute(node, "id"); !id.empty()) out.Anchor(std::move(id));
-        if (NameIs(node, "a"))
-            if (std::string name = Attribute(node, "name"); !name.empty()) out.Anchor(std::move(name));
-        if (NameIs(node, "br")) {
-            out.Break(1);
-            continue;
-        }
-        const bool block = OneOf(node->name, kBlocks);
-        const bool cell = NameIs(node, "td") || NameIs(node, "th");
-        if (block) out.Break(2);
-        if (cell) out.Space();
-        const int heading = NameIs(node, "h1") ? 1 : NameIs(node, "h2") ? 2 : 0;
-        if (heading) out.BeginHeading(heading);
-        Walk(node->children, out, preformatted || NameIs(node, "pre"), reading);
-        if (heading) out.EndHeading();
-        if (block) out.Break(2);
-        if (cell) out.Space();
+void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading);
+
+// Writes @p node; an ordered list's item begins with its @p label.
+void WalkNode(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading,
+              const std::string& label = {}) {
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        if (node->content) out.Text(reinterpret_cast<const char*>(node->content), preformatted);
+        return;
     }
+    if (reading.alternativeText && node->type == XML_ELEMENT_NODE && NameIs(node, "img") && !IsHidden(node)) {
+        out.Phrase(Attribute(node, "alt"));
+        return;
+    }
+    if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node) ||
+        IsFurniture(node))
+        return;
+    if (std::string id = Attribute(node, "id"); !id.empty()) out.Anchor(std::move(id));
+    if (NameIs(node, "a"))
+        if (std::string name = Attribute(node, "name"); !name.empty()) out.Anchor(std::move(name));
+    if (NameIs(node, "br")) {
+        out.Break(1);
+        return;
+    }
+    const bool block = OneOf(node->name, kBlocks);
+    const bool cell = NameIs(node, "td") || NameIs(node, "th");
+    if (block) out.Break(2);
+    if (cell) out.Space();
+    if (!label.empty()) out.Text(label + " ");
+    const int heading = NameIs(node, "h1") ? 1 : NameIs(node, "h2") ? 2 : 0;
+    if (heading) out.BeginHeading(heading);
+    if (NameIs(node, "ol")) {
+        // Its items are numbered as a browser shows them: from its start, in its type, counting down when
+        // reversed; an item's value sets the count.
+        const ListNumbering numbering =
+            IsNotes(node) || IsNotes(node->parent) ? ListNumbering::None : NumberingOfLetter(Attribute(node, "type"));
+        const bool reversed = LibXml().HasProp(node, BAD_CAST "reversed") != nullptr;
+        int items = 0;
+        for (xmlNode* child = node->children; child; child = child->next)
+            items += child->type == XML_ELEMENT_NODE && NameIs(child, "li");
+        const std::string start = Attribute(node, "start");
+        int number = start.empty() ? (reversed ? items : 1) : std::atoi(start.c_str());
+        for (xmlNode* child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE || !NameIs(child, "li")) {
+                WalkNode(child, out, preformatted, reading);
+                continue;
+            }
+            if (const std::string value = Attribute(child, "value"); !value.empty()) number = std::atoi(value.c_str());
+            const std::string shown = ListNumber(number, numbering);
+            WalkNode(child, out, preformatted, reading, shown.empty() ? shown : shown + ".");
+            number += reversed ? -1 : 1;
+        }
+    } else {
+        Walk(node->children, out, preformatted || NameIs(node, "pre"), reading);
+    }
+    if (heading) out.EndHeading();
+    if (block) out.Break(2);
+    if (cell) out.Space();
+}
+
+void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading) {
+    for (; node; node = node->next) WalkNode(node, out, preformatted, reading);
 }
 
 // The first element called @p name under @p node, in document order; nullptr when there is none.

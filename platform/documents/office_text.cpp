@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/documents/list_numbers.h"
 #include "platform/documents/text_writer.h"
 #include "platform/documents/xml_nodes.h"
 #include "platform/documents/zip_archive.h"
@@ -83,42 +85,104 @@ bool HiddenInOdt(xmlNode* node, const std::set<std::string>& hiddenStyles) {
     return (Is(node, "hidden-paragraph") || Is(node, "hidden-text")) && Attribute(node, "is-hidden") == "true";
 }
 
-// In a table's cell (@p inCell) paragraphs are apart by a space: a row is read as one line.
-void WalkOdt(xmlNode* node, TextWriter& out, const ReadingOptions& reading, const std::set<std::string>& hidden,
-             bool inCell = false) {
-    for (; node; node = node->next) {
-        // Text outside a paragraph is the file's indentation, not the document's.
-        if (node->type == XML_TEXT_NODE) {
-            if (node->content && node->parent && !IsOneOf(node->parent, kOdtContainers))
-                out.Text(reinterpret_cast<const char*>(node->content));
-            continue;
-        }
-        if (node->type != XML_ELEMENT_NODE || IsOneOf(node, kOdtUnseen) || HiddenInOdt(node, hidden)) continue;
-        if (Is(node, "s") || Is(node, "tab")) {
-            out.Space();
-            continue;
-        }
-        if (Is(node, "line-break")) {
-            out.Break(1);
-            continue;
-        }
-        // A frame holds a picture (described by its svg:desc and svg:title) or a text box.
-        if (reading.alternativeText && Is(node, "frame") && Child(node, "image"))
-            Describe(Content(Child(node, "desc")), Content(Child(node, "title")), out);
-        const bool cell = Is(node, "table-cell");
-        const bool block = IsOneOf(node, kOdtBlocks) && !(inCell && !Is(node, "table-row"));
-        const int level = Is(node, "h") ? std::atoi(Attribute(node, "outline-level").c_str()) : 0;
-        if (block) out.Break(2);
-        if (cell || inCell) out.Space();
-        // A heading without a level is of the first, as ODF has it.
-        const int heading = Is(node, "h") ? (level == 0 ? 1 : level) : 0;
-        if (heading == 1 || heading == 2) out.BeginHeading(heading);
-        WalkOdt(node->children, out, reading, hidden, inCell || cell);
-        if (heading == 1 || heading == 2) out.EndHeading();
-        if (block) out.Break(2);
-        if (cell || inCell) out.Space();
-    }
+// OpenDocument's numbered lists: each list style's levels (from 1), how their numbers are written.
+struct OdtLevel {
+    ListNumbering numbering = ListNumbering::None;
+    std::string prefix, suffix;
+    int start = 1;
+};
+using OdtListStyles = std::map<std::string, std::map<int, OdtLevel>>;
+
+OdtListStyles ReadOdtListStyles(const std::vector<xmlDoc*>& documents) {
+    OdtListStyles styles;
+    for (xmlDoc* document : documents)
+        for (xmlNode* style : Elements(document, "list-style"))
+            for (xmlNode* level = style->children; level; level = level->next) {
+                if (!Is(level, "list-level-style-number")) continue;
+                const std::string format = Attribute(level, "num-format");
+                const std::string start = Attribute(level, "start-value");
+                styles[Attribute(style, "name")][std::atoi(Attribute(level, "level").c_str())] = {
+                    format.empty()                       ? ListNumbering::None
+                    : format.starts_with("\xE4\xB8\x80") ? ListNumbering::ChineseCounting  // 一, 二, 三
+                                                         : NumberingOfLetter(format),
+                    Attribute(level, "num-prefix"), Attribute(level, "num-suffix"),
+                    start.empty() ? 1 : std::atoi(start.c_str())};
+            }
+    return styles;
 }
+
+struct OdtWalk {
+    TextWriter& out;
+    const ReadingOptions& reading;
+    const std::set<std::string>& hidden;
+    const OdtListStyles& listStyles;
+    // The lists the walk is in, outermost first: each one's style (its own, else its list's) and its count.
+    std::vector<std::pair<std::string, int>> lists;
+    std::string label;  // the number of the list item begun, for its first paragraph
+
+    // Counts list item @p item of the innermost list on, and keeps its number as it is shown for its paragraph.
+    void BeginItem(xmlNode* item) {
+        auto& [style, count] = lists.back();
+        const int level = static_cast<int>(lists.size());
+        const auto levels = listStyles.find(style);
+        const OdtLevel shown =
+            levels == listStyles.end() || !levels->second.count(level) ? OdtLevel{} : levels->second.at(level);
+        const std::string start = Attribute(item, "start-value");
+        count = !start.empty() ? std::atoi(start.c_str()) : count == 0 ? shown.start : count + 1;
+        label = shown.numbering == ListNumbering::None
+                    ? std::string()
+                    : shown.prefix + ListNumber(count, shown.numbering) + shown.suffix;
+    }
+
+    // In a table's cell (@p inCell) paragraphs are apart by a space: a row is read as one line.
+    void Walk(xmlNode* node, bool inCell = false) {
+        for (; node; node = node->next) {
+            // Text outside a paragraph is the file's indentation, not the document's.
+            if (node->type == XML_TEXT_NODE) {
+                if (node->content && node->parent && !IsOneOf(node->parent, kOdtContainers))
+                    out.Text(reinterpret_cast<const char*>(node->content));
+                continue;
+            }
+            if (node->type != XML_ELEMENT_NODE || IsOneOf(node, kOdtUnseen) || HiddenInOdt(node, hidden)) continue;
+            if (Is(node, "s") || Is(node, "tab")) {
+                out.Space();
+                continue;
+            }
+            if (Is(node, "line-break")) {
+                out.Break(1);
+                continue;
+            }
+            if (Is(node, "list")) {
+                const std::string style = Attribute(node, "style-name");
+                lists.emplace_back(style.empty() && !lists.empty() ? lists.back().first : style, 0);
+                Walk(node->children, inCell);
+                lists.pop_back();
+                continue;
+            }
+            if (Is(node, "list-item") && !lists.empty()) BeginItem(node);
+            // A frame holds a picture (described by its svg:desc and svg:title) or a text box.
+            if (reading.alternativeText && Is(node, "frame") && Child(node, "image"))
+                Describe(Content(Child(node, "desc")), Content(Child(node, "title")), out);
+            const bool cell = Is(node, "table-cell");
+            const bool block = IsOneOf(node, kOdtBlocks) && !(inCell && !Is(node, "table-row"));
+            const int level = Is(node, "h") ? std::atoi(Attribute(node, "outline-level").c_str()) : 0;
+            if (block) out.Break(2);
+            if (cell || inCell) out.Space();
+            // A heading without a level is of the first, as ODF has it.
+            const int heading = Is(node, "h") ? (level == 0 ? 1 : level) : 0;
+            if (heading == 1 || heading == 2) out.BeginHeading(heading);
+            if ((Is(node, "p") || Is(node, "h")) && !label.empty()) {
+                out.Text(label + " ");
+                label.clear();
+            }
+            Walk(node->children, inCell || cell);
+            if (Is(node, "list-item")) label.clear();  // an item without a paragraph lends its number to none
+            if (heading == 1 || heading == 2) out.EndHeading();
+            if (block) out.Break(2);
+            if (cell || inCell) out.Space();
+        }
+    }
+};
 
 // Office Open XML: the folder of part @p part ("word/" for "word/document.xml").
 std::string FolderOf(const std::string& part) { return part.substr(0, part.rfind('/') + 1); }
@@ -148,15 +212,19 @@ std::string RelatedPart(const ZipArchive& archive, const std::string& source, st
 struct WordStyles {
     std::map<std::string, int> headings;
     std::set<std::string> hidden;
+    std::map<std::string, xmlNode*> numbered;  // the numbering (w:numPr) of paragraph styles that number theirs
+    Xml document{nullptr, nullptr};            // what the nodes above belong to
 };
 
 WordStyles ReadWordStyles(const ZipArchive& archive, const std::string& part) {
     WordStyles read;
     if (!archive.Has(part)) return read;
-    const Xml styles = ParseXml(archive.Entry(part), part);
+    read.document = ParseXml(archive.Entry(part), part);
+    xmlDoc* styles = read.document.get();
     std::map<std::string, std::pair<std::string, std::string>> vanish;  // id: its vanish ("" unsaid), its base
-    for (xmlNode* style : Elements(styles.get(), "style")) {
+    for (xmlNode* style : Elements(styles, "style")) {
         const std::string id = Attribute(style, "styleId");
+        if (xmlNode* numbering = Child(Child(style, "pPr"), "numPr")) read.numbered[id] = numbering;
         int level = 0;
         if (xmlNode* outline = Child(Child(style, "pPr"), "outlineLvl"))
             level = std::atoi(Attribute(outline, "val").c_str()) + 1;
@@ -183,6 +251,61 @@ WordStyles ReadWordStyles(const ZipArchive& archive, const std::string& part) {
     return read;
 }
 
+// Office Open XML's numbered lists: each list (w:num) by its id, with the levels of its abstract numbering
+// (w:abstractNum): how each level's numbers are written ("%1.", "(%2)", "第%1章") in which numbering style,
+// from which start.
+struct WordLevel {
+    ListNumbering numbering = ListNumbering::Decimal;
+    std::string text;
+    int start = 1;
+};
+using WordLevels = std::array<WordLevel, 9>;
+
+ListNumbering NumberingOfFormat(const std::string& format) {
+    if (format == "bullet" || format == "none") return ListNumbering::None;
+    if (format == "lowerLetter") return ListNumbering::LowerLetter;
+    if (format == "upperLetter") return ListNumbering::UpperLetter;
+    if (format == "lowerRoman") return ListNumbering::LowerRoman;
+    if (format == "upperRoman") return ListNumbering::UpperRoman;
+    if (format.starts_with("chineseCounting") || format.starts_with("japaneseCounting") ||
+        format == "ideographDigital" || format == "taiwaneseCounting")
+        return ListNumbering::ChineseCounting;
+    return ListNumbering::Decimal;
+}
+
+std::map<std::string, WordLevels> ReadWordNumbering(const ZipArchive& archive, const std::string& part) {
+    std::map<std::string, WordLevels> lists;
+    if (!archive.Has(part)) return lists;
+    const Xml numbering = ParseXml(archive.Entry(part), part);
+    const auto levelsOf = [](xmlNode* levels, WordLevels& into) {
+        for (xmlNode* level = levels ? levels->children : nullptr; level; level = level->next) {
+            if (!Is(level, "lvl")) continue;
+            const int index = std::atoi(Attribute(level, "ilvl").c_str());
+            if (index < 0 || index >= 9) continue;
+            WordLevel& written = into[static_cast<std::size_t>(index)];
+            if (xmlNode* format = Child(level, "numFmt"))
+                written.numbering = NumberingOfFormat(Attribute(format, "val"));
+            if (xmlNode* text = Child(level, "lvlText")) written.text = Attribute(text, "val");
+            if (xmlNode* start = Child(level, "start")) written.start = std::atoi(Attribute(start, "val").c_str());
+        }
+    };
+    std::map<std::string, WordLevels> abstract;
+    for (xmlNode* definition : Elements(numbering.get(), "abstractNum"))
+        levelsOf(definition, abstract[Attribute(definition, "abstractNumId")]);
+    for (xmlNode* list : Elements(numbering.get(), "num")) {
+        WordLevels& levels = lists[Attribute(list, "numId")];
+        levels = abstract[Attribute(Child(list, "abstractNumId"), "val")];
+        for (xmlNode* override = list->children; override; override = override->next)
+            if (Is(override, "lvlOverride"))
+                if (xmlNode* start = Child(override, "startOverride")) {
+                    const int index = std::atoi(Attribute(override, "ilvl").c_str());
+                    if (index >= 0 && index < 9)
+                        levels[static_cast<std::size_t>(index)].start = std::atoi(Attribute(start, "val").c_str());
+                }
+    }
+    return lists;
+}
+
 // The outermost text boxes (w:txbxContent) under @p node and its followers: a box in a box is read with its box.
 void CollectTextBoxes(xmlNode* node, std::vector<xmlNode*>& boxes) {
     for (; node; node = node->next) {
@@ -196,10 +319,46 @@ void CollectTextBoxes(xmlNode* node, std::vector<xmlNode*>& boxes) {
 
 struct DocxWalk {
     const WordStyles& styles;
+    const std::map<std::string, WordLevels>& lists;
     TextWriter& out;
     const ReadingOptions& reading;
     int cells = 0;  // the table cells the walk is in: their paragraphs are apart by a space, a row is one line
-    bool paragraphHidden = false;  // the paragraph's style hides its runs
+    bool paragraphHidden = false;                      // the paragraph's style hides its runs
+    std::map<std::string, std::array<int, 9>> counts;  // each list's count at each level; 0 where none began
+
+    // The number paragraph @p paragraph is given as its reader sees it ("3.", "(b)", "第二章"), counted on;
+    // empty where it has none.
+    std::string Label(xmlNode* paragraph) {
+        xmlNode* properties = Child(paragraph, "pPr");
+        xmlNode* numbering = Child(properties, "numPr");
+        if (!numbering)
+            if (xmlNode* style = Child(properties, "pStyle")) {
+                const auto found = styles.numbered.find(Attribute(style, "val"));
+                if (found != styles.numbered.end()) numbering = found->second;
+            }
+        const std::string id = Attribute(Child(numbering, "numId"), "val");
+        const auto list = lists.find(id);
+        if (list == lists.end()) return {};
+        const int level = std::clamp(std::atoi(Attribute(Child(numbering, "ilvl"), "val").c_str()), 0, 8);
+        std::array<int, 9>& count = counts.try_emplace(id).first->second;
+        const WordLevels& levels = list->second;
+        count[level] = count[level] == 0 ? levels[level].start : count[level] + 1;
+        for (int deeper = level + 1; deeper < 9; ++deeper) count[deeper] = 0;
+        if (levels[level].numbering == ListNumbering::None) return {};
+        std::string label;
+        const std::string& text = levels[level].text;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const int of = at + 1 < text.size() && text[at] == '%' ? text[at + 1] - '1' : -1;
+            if (of < 0 || of > 8) {
+                label += text[at];
+                continue;
+            }
+            const int shown = count[of] == 0 ? levels[of].start : count[of];
+            label += ListNumber(shown, levels[of].numbering);
+            ++at;
+        }
+        return label;
+    }
 
     // The outline level of paragraph @p paragraph: its own, else its style's; 0 for none.
     int Level(xmlNode* paragraph) const {
@@ -292,6 +451,7 @@ struct DocxWalk {
                     const int level = Level(node);
                     out.Break(2);
                     if (level == 1 || level == 2) out.BeginHeading(level);
+                    if (const std::string label = Label(node); !label.empty()) out.Text(label + " ");
                     Walk(node->children);
                     if (level == 1 || level == 2) out.EndHeading();
                     out.Break(2);
@@ -340,7 +500,9 @@ DocumentText OdtText(std::string_view bytes, const ReadingOptions& reading) {
         styled.push_back(styles.get());
     }
     TextWriter out;
-    WalkOdt(body->children, out, reading, HiddenOdtStyles(styled));
+    const std::set<std::string> hidden = HiddenOdtStyles(styled);
+    const OdtListStyles listStyles = ReadOdtListStyles(styled);
+    OdtWalk{out, reading, hidden, listStyles}.Walk(body->children);
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();
@@ -360,8 +522,11 @@ DocumentText DocxText(std::string_view bytes, const ReadingOptions& reading) {
     std::string stylesPart = RelatedPart(archive, main, "styles");
     if (stylesPart.empty()) stylesPart = FolderOf(main) + "styles.xml";
     const WordStyles styles = ReadWordStyles(archive, stylesPart);
+    std::string numberingPart = RelatedPart(archive, main, "numbering");
+    if (numberingPart.empty()) numberingPart = FolderOf(main) + "numbering.xml";
+    const std::map<std::string, WordLevels> lists = ReadWordNumbering(archive, numberingPart);
     TextWriter out;
-    DocxWalk{styles, out, reading}.Walk(bodies.front()->children);
+    DocxWalk{styles, lists, out, reading}.Walk(bodies.front()->children);
     DocumentText text;
     text.chapters = out.Chapters();
     text.text = out.Take();

@@ -95,6 +95,21 @@ TEST(HtmlTextTest, TheTitleAndAuthorAreTheHeadsOwn) {
     EXPECT_EQ(bare->author, "");
 }
 
+// An ordered list's items are read with their numbers as a browser shows them, so that "see step 2" has its
+// anchor: from the list's start, in its type, counting down when reversed, an item's value setting the count.
+TEST(HtmlTextTest, OrderedListsAreReadWithTheirNumbers) {
+    const struct {
+        std::string html, text;
+    } table[] = {
+        {"<ol><li>one</li><li>two</li></ol><p>See step 2.</p>", "1. one\n\n2. two\n\nSee step 2."},
+        {"<ol start='3' type='a'><li>c</li><li value='10'>j</li></ol>", "c. c\n\nj. j"},
+        {"<ol type='I' reversed><li>x</li><li>y</li></ol>", "II. x\n\nI. y"},
+        {"<ol><li>outer<ol type='i'><li>inner</li></ol></li></ol>", "1. outer\n\ni. inner"},
+        {"<ul><li>bullet</li></ul>", "bullet"},
+    };
+    for (const auto& row : table) EXPECT_EQ(TextOf(row.html), row.text) << row.html;
+}
+
 // The encoding is the one given, else the one the page declares (its byte-order mark, or a meta element in its
 // first 1,024 bytes), else the one found in its bytes.
 TEST(HtmlTextTest, TheEncodingIsTheOneGivenElseDeclaredElseFound) {

@@ -19,13 +19,15 @@ using documents::DocumentText;
 namespace {
 
 // The same document made by pandoc into both formats reads the same: its blocks apart, a table row on a
-// line, no footnote, chapters at the top-level headings under their titles, the title and author.
+// line, bullets without their marks and a numbered list with its numbers, no footnote, chapters at the
+// top-level headings under their titles, the title and author.
 TEST(OfficeTextTest, PandocsDocumentsAreReadAsAReaderSeesThem) {
     const fs::path folder = fs::temp_directory_path() / ("pandoc-office-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "doc.md") << "---\ntitle: 春天的故事\nauthor: 王小明\n---\n\n"
                                         "# 第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话[^1]。\n\n"
                                         "| 甲 | 乙 |\n|---|---|\n| 一 | 二 |\n\n## 小节\n\n- 第一\n- 第二\n\n"
+                                        "1. 打开\n2. 关上\n    a. 再打开\n\n见第2步。\n\n"
                                         "# 第二章 公园\n\n我们去公园散步。\n\n[^1]: 这是注释。\n";
     for (const char* kind : {"docx", "odt"}) {
         const fs::path file = folder / (std::string("doc.") + kind);
@@ -38,7 +40,8 @@ TEST(OfficeTextTest, PandocsDocumentsAreReadAsAReaderSeesThem) {
         const DocumentText text = docx ? documents::DocxText(bytes) : documents::OdtText(bytes);
         EXPECT_EQ(text.text,
                   "春天的故事\n\n王小明\n\n第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n"
-                  "甲 乙\n\n一 二\n\n小节\n\n第一\n\n第二\n\n第二章 公园\n\n我们去公园散步。")
+                  "甲 乙\n\n一 二\n\n小节\n\n第一\n\n第二\n\n1. 打开\n\n2. 关上\n\na. 再打开\n\n见第2步。\n\n"
+                  "第二章 公园\n\n我们去公园散步。")
             << kind;
         ASSERT_EQ(text.chapters.size(), 2u) << kind;
         EXPECT_EQ(text.chapters[0].title, "第一章 开始") << kind;
