@@ -35,4 +35,22 @@ TEST(MarkdownTextTest, ChaptersBeginAtTheTopLevelHeadings) {
     EXPECT_EQ(document.chapters[1].title, "Two parts");
 }
 
+// Front matter is the document's metadata, not its text: its title, its (first) author, its language; a rule
+// that opens no front matter, or front matter never closed, is read as Markdown.
+TEST(MarkdownTextTest, FrontMatterIsTheDocumentsMetadata) {
+    const auto document = MarkdownText(
+        "---\r\ntitle: \"春天的故事\"\r\nauthor:\r\n  - 王小明\r\n  - 李四\r\nlang: zh-CN\r\ndate: 2024-03-05\r\n"
+        "...\r\n\r\n# 第一章\r\n\r\n今天天气很好。\r\n",
+        "C");
+    EXPECT_EQ(document.text, "第一章\n\n今天天气很好。");
+    EXPECT_EQ(document.title, "春天的故事");
+    EXPECT_EQ(document.author, "王小明");
+    EXPECT_EQ(document.language, "zh-CN");
+    EXPECT_EQ(MarkdownText("---\ntitle: [One, Two]\nauthor: 'A. Writer'\n---\nText.", "C").author, "A. Writer");
+    EXPECT_EQ(MarkdownText("---\ntitle: [One, Two]\n---\nText.", "C").title, "One");
+    const auto unclosed = MarkdownText("---\nNot front matter.\n", "C");
+    EXPECT_EQ(unclosed.text, "Not front matter.");
+    EXPECT_EQ(unclosed.title, "");
+}
+
 }  // namespace
