@@ -7,7 +7,8 @@ namespace say {
 
 /**
  * Whether a sentence begins at @p at in @p text: at the start, after
- * terminal punctuation of any script (with only blanks between), or after
+ * terminal punctuation of any script (with only blanks, and quotation
+ * marks or brackets that close it or open the next, between), or after
  * a blank line (a heading, a paragraph without a full stop), or after a
  * short line that ends without a mark (a title, a line of verse; see
  * text::LineBreakEndsClause). Any other single line break, as in

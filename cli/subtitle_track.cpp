@@ -1,5 +1,6 @@
 #include "cli/subtitle_track.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -84,11 +85,16 @@ void SubtitleTrack::EndText() {
 }
 
 void SubtitleTrack::Word(std::int32_t position, std::int64_t sample) {
+    // A sentence's cue begins with the quotation marks or brackets that open it, before its first word.
+    auto from =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(position, 0, static_cast<std::int32_t>(text_.size())));
+    while (from > 0 && text::IsOpening(text::CharacterBefore(text_, from)))
+        from -= text::CharacterBefore(text_, from) > 0xFFFF ? 2 : 1;
     if (open_ && (open_->text || position > open_->from) && BeginsSentence(text_, position)) {
-        Write(*open_, sample, static_cast<std::size_t>(position));
+        Write(*open_, sample, from);
         open_.reset();
     }
-    if (!open_) open_ = Open{sample, position, std::nullopt};
+    if (!open_) open_ = Open{sample, static_cast<std::int32_t>(from), std::nullopt};
 }
 
 void SubtitleTrack::Complete(std::int64_t endSample) {

@@ -26,6 +26,11 @@ bool IsSentenceEnd(char32_t c);
 /** A mark that ends a clause but not a sentence (Unicode's Terminal_Punctuation otherwise): , ; : 、 ， ； ： ។ ... */
 bool IsClauseEnd(char32_t c);
 
+/** An opening bracket or quotation mark (Unicode's Ps and Pi: “ 「 《 （ ( [): it belongs to what follows it. */
+bool IsOpening(char32_t c);
+/** A closing bracket or quotation mark (Pe and Pf: ” 」 》 ） ) ]): it belongs to what comes before it. */
+bool IsClosing(char32_t c);
+
 /**
  * A letter of a script written without blanks between its words, where a
  * text may be cut between any two letters: Han, kana, Thai, Lao, Khmer,

@@ -329,8 +329,9 @@ double Loudness(const fs::path& file, double from, double to) {
 }
 
 // Subtitles follow the speech: a cue per sentence (a wrapped line is no sentence end; a Chinese one is joined
-// without a space), in order and inside the audio, each beginning in the pause before its sentence's first
-// word and followed by its sound; the last ends with the speech. With chapters the times run on through them.
+// without a space; quotation marks go with their sentence), in order and inside the audio, each beginning in the pause
+// before its sentence's first word and followed by its sound; the last ends with the speech. With chapters the times
+// run on through them.
 TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     Write("mixed.txt",
           "第一章\n\n今天是2024年3月5日，天气很好。我们去公园散步，\n看见了很多花。你喜欢花吗？\n\n"
@@ -378,6 +379,16 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     const std::vector<Cue> cues = ReadCues(folder / "parts.srt");
     ASSERT_EQ(cues.size(), sentences.size());
     EXPECT_NEAR(cues.back().end, chapters, 0.011);
+
+    // A sentence's closing quotation mark ends it with it, and an opening one or a book title's mark begins the
+    // next sentence's cue.
+    ASSERT_EQ(Say({"-t", "“我们出发吧。”他说。她说：“好的。”《红楼梦》很长。", "--voice", "zh", "-o",
+                   File("quoted.wav"), "--subtitles", File("quoted.srt")})
+                  .status,
+              0);
+    std::vector<std::string> quoted;
+    for (const Cue& cue : ReadCues(folder / "quoted.srt")) quoted.push_back(cue.text);
+    EXPECT_EQ(quoted, (std::vector<std::string>{"“我们出发吧。”", "他说。", "她说：“好的。”", "《红楼梦》很长。"}));
 }
 
 // An HTML document, known by its name or its first bytes, is spoken as a reader sees it, in the voice of
