@@ -731,9 +731,13 @@ TEST_F(TessavoSayTest, HostileDocumentsAreRefusedWithinBounds) {
         {"run.html", 3, "a run of its text is longer than 10 MB"},
         {"long.fb2", 0, ""},
     };
+    // Bounded by processor time, and by address space where no sanitizer's shadow memory takes it all.
+    std::vector<std::string> bounded{"prlimit", "--cpu=20"};
+    if (!TESSAVO_SAY_SANITIZED) bounded.push_back("--as=1000000000");
     for (const auto& row : table) {
-        const ProgramRun run =
-            RunProgram({"prlimit", "--as=1000000000", "--cpu=20", TESSAVO_SAY, "--text-only", File(row.name)});
+        std::vector<std::string> arguments = bounded;
+        arguments.insert(arguments.end(), {TESSAVO_SAY, "--text-only", File(row.name)});
+        const ProgramRun run = RunProgram(arguments);
         EXPECT_EQ(run.status, row.status) << row.name << ": " << run.err;
         if (row.status != 0) {
             EXPECT_EQ(run.err, "tessavo-say: cannot read " + File(row.name) + ": " + row.says + "\n");
