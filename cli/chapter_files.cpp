@@ -51,6 +51,17 @@ std::string SafeFileName(const std::string& title) {
     return name;
 }
 
+// Refuses to write a file named by the book, in a folder others may have put things in, where anything but a file
+// stands at its name: a link there is not followed out of the folder, nor is a pipe or device written into.
+void RefuseAllButAFileAt(const std::filesystem::path& name) {
+    struct stat standing {};
+    if (lstat(name.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode))
+        throw SayError(ExitStatus::OutputUnwritable,
+                       Worded(T("cannot write %s: %s"),
+                              {name.string(), S_ISLNK(standing.st_mode) ? T("a symbolic link stands at its name")
+                                                                        : T("it is not a regular file")}));
+}
+
 // Whether one file of @p plan holds chapter marks: MP3, M4B, Vorbis and Opus files do, not a stream.
 bool HoldsChapterMarks(const OutputPlan& plan) {
     return plan.kind != speech::SoundFileKind::Wav && plan.kind != speech::SoundFileKind::Flac &&
@@ -71,6 +82,12 @@ std::filesystem::path ChapterFileName(const OutputPlan& plan, int number, const 
     return name.replace_filename(plan.file.stem().string() + digits + plan.file.extension().string());
 }
 
+std::filesystem::path ChapterSubtitlesName(const OutputPlan& plan, const std::filesystem::path& subtitles, int number,
+                                           const std::string& title) {
+    if (plan.folder) return ChapterFileName(plan, number, title).replace_extension(subtitles.extension());
+    return ChapterFileName({subtitles, plan.kind, plan.format}, number, title);
+}
+
 ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
                            const std::optional<std::filesystem::path>& subtitles, speech::SoundFileTags book,
                            FirstFile first)
@@ -79,6 +96,7 @@ ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
       book_(std::move(book)),
       marks_(!chapters_.Splits() && HoldsChapterMarks(plan)),
       nextTitle_(std::move(first.title)),
+      subtitlesAsked_(subtitles),
       chapter_(first.number - 1) {
     std::error_code error;
     if (ToStandardOutput(plan_) && isatty(STDOUT_FILENO))
@@ -92,7 +110,6 @@ ChapterFiles::ChapterFiles(const OutputPlan& plan, ChapterPlan chapters,
         throw SayError(ExitStatus::OutputUnwritable,
                        Worded(T("cannot write %s: %s"), {plan_.file.string(), T("it is a folder")}));
     StartChapter();
-    if (subtitles) subtitles_.emplace(*subtitles);
 }
 
 void ChapterFiles::StartChapter() {
@@ -103,18 +120,10 @@ void ChapterFiles::StartChapter() {
         // A chapter's file: a track of the book, called as its chapter where the text names it.
         tags.album = book_.title;
         tags.track = std::to_string(chapter_);
-        if (!nextTitle_.empty()) tags.title = nextTitle_;
+        tags.title = nextTitle_.empty() ? Worded(T("Part %s"), {std::to_string(chapter_)}) : nextTitle_;
     }
     std::error_code error;
-    // A file named by the book, in a folder others may have put things in: a link at its name is not followed
-    // out of the folder, nor is a pipe or device there written into.
-    struct stat standing {};
-    if (plan_.folder && lstat(writing_.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
-        failure_ = Worded(T("cannot write %s: %s"),
-                          {Named(writing_), S_ISLNK(standing.st_mode) ? T("a symbolic link stands at its name")
-                                                                      : T("it is not a regular file")});
-        throw SayError(ExitStatus::OutputUnwritable, *failure_);
-    }
+    if (plan_.folder) RefuseAllButAFileAt(writing_);
     writer_ = ToStandardOutput(plan_)
                   ? speech::SoundFileWriter::CreateOn(STDOUT_FILENO, plan_.format, plan_.kind, &error, tags)
                   : speech::SoundFileWriter::Create(writing_, plan_.format, plan_.kind, &error, tags,
@@ -123,26 +132,49 @@ void ChapterFiles::StartChapter() {
         failure_ = Worded(T("cannot write %s: %s"), {Named(writing_), error.message()});
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
+    if (subtitlesAsked_) {
+        const std::filesystem::path subtitles =
+            chapters_.Splits() ? ChapterSubtitlesName(plan_, *subtitlesAsked_, chapter_, nextTitle_) : *subtitlesAsked_;
+        if (plan_.folder) RefuseAllButAFileAt(subtitles);
+        subtitles_.emplace(subtitles, plan_.folder ? speech::NamedBy::Document : speech::NamedBy::User);
+        subtitles_->BeginText(text_);
+    }
 }
 
-void ChapterFiles::FinishChapter() {
+void ChapterFiles::FinishChapter(std::int64_t endSample, std::size_t nextWord) {
+    // The subtitles and the file are written whole before either is put in place: where one cannot be (a full
+    // disk), neither replaces what was there, and the failed one leaves nothing.
+    if (subtitles_) {
+        subtitles_->EndText(nextWord);
+        subtitles_->Complete(endSample - chapterStart_);
+    }
     if (!writer_->Finish()) {
         failure_ = Worded(T("cannot write %s: %s"), {Named(writing_), writer_->Error().message()});
         throw SayError(ExitStatus::OutputUnwritable, *failure_);
     }
     written_.push_back(writing_);
     writer_.reset();
+    if (subtitles_) {
+        subtitles_->PutInPlace();
+        subtitles_.reset();
+    }
+}
+
+void ChapterFiles::Subtitle(const speech::TextMark& word) {
+    if (subtitles_) subtitles_->Word(word.position.At(), word.sample - chapterStart_);
 }
 
 void ChapterFiles::BeginText(std::u16string text, std::vector<TextChapter> chapters) {
     cuts_.assign(std::make_move_iterator(chapters.begin()), std::make_move_iterator(chapters.end()));
+    // A word of the last text not looked at yet ends it, in its chapter: the new text's first word begins a
+    // sentence anyway.
+    for (const speech::TextMark& word : words_) Subtitle(word);
+    words_.clear();
     if (subtitles_) subtitles_->EndText();
     text_ = std::move(text);
     if (subtitles_) subtitles_->BeginText(text_);
     textStart_ = taken_;
     reached_ = 0;
-    // A word of the last text not looked at yet ends it: the new text's first word begins a sentence anyway.
-    words_.clear();
 }
 
 bool ChapterFiles::CutsAt(const speech::TextMark& word) {
@@ -186,12 +218,11 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
     if (failure_) return false;
     for (const auto& word : words) {
         reached_ = std::max<std::int32_t>(reached_, word.End().At());
-        if (subtitles_) subtitles_->Word(word.position.At(), word.sample + textStart_);
-        if (marks_) {
-            speech::TextMark inWhole = word;
-            inWhole.sample += textStart_;
-            MarkChapters(inWhole);
-        }
+        speech::TextMark inWhole = word;
+        inWhole.sample += textStart_;
+        // With a file per chapter, a word goes to its chapter's subtitles once the chapter it begins is known.
+        if (!chapters_.Splits()) Subtitle(inWhole);
+        if (marks_) MarkChapters(inWhole);
     }
     const std::int64_t first = taken_;
     taken_ = first + static_cast<std::int64_t>(samples.size());
@@ -206,32 +237,31 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
             while (!words_.empty() && words_.front().sample < taken_) {
                 const speech::TextMark word = words_.front();
                 words_.pop_front();
-                if (!CutsAt(word)) continue;
-                const auto cut = static_cast<std::size_t>(std::max<std::int64_t>(word.sample - first, at));
-                if (cut > at) writer_->Write({samples.begin() + at, samples.begin() + cut});
-                at = cut;
-                FinishChapter();
-                StartChapter();
-                chapterStart_ = word.sample;
+                if (CutsAt(word)) {
+                    const auto cut = static_cast<std::size_t>(std::max<std::int64_t>(word.sample - first, at));
+                    if (cut > at) writer_->Write({samples.begin() + at, samples.begin() + cut});
+                    at = cut;
+                    FinishChapter(first + static_cast<std::int64_t>(at),
+                                  static_cast<std::size_t>(std::max(word.position.At(), 0)));
+                    chapterStart_ = first + static_cast<std::int64_t>(at);
+                    StartChapter();
+                }
+                Subtitle(word);
             }
             samples.erase(samples.begin(), samples.begin() + at);
         }
         return samples.empty() || writer_->Write(std::move(samples));
-    } catch (const SayError&) {
+    } catch (const SayError& error) {
+        if (!failure_) failure_ = error.what();
         return false;  // failure_ says what; Finish reports it
     }
 }
 
 void ChapterFiles::Finish() {
     if (failure_) throw SayError(ExitStatus::OutputUnwritable, *failure_);
-    // The subtitles and the last file are written whole before either is put in place: where one cannot be (a
-    // full disk), neither replaces what was there, and the failed one leaves nothing.
-    if (subtitles_) {
-        subtitles_->EndText();
-        subtitles_->Complete(taken_);
-    }
-    FinishChapter();
-    if (subtitles_) subtitles_->PutInPlace();
+    for (const speech::TextMark& word : words_) Subtitle(word);
+    words_.clear();
+    FinishChapter(taken_);
 }
 
 }  // namespace say

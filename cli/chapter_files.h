@@ -25,7 +25,13 @@
  * begins (the first at the start), under its title.
  *
  * The files are tagged as the book is; a chapter's file also with its
- * number (track) and, where the text names it, its chapter's title.
+ * number (track) and its chapter's title where the text names it, else
+ * "Part N".
+ *
+ * Subtitles (see SubtitleTrack) follow the speech of one file; with a file
+ * per chapter, each chapter has its own (ChapterSubtitlesName), timed from
+ * its start, so that a chapter's file and its subtitles go together (and a
+ * resumed job keeps both).
  *
  * Each file is complete or not there at all (see SoundFileWriter): an
  * interruption leaves the chapters already finished and nothing of the one
@@ -65,6 +71,15 @@ struct FirstFile {
  */
 std::filesystem::path ChapterFileName(const OutputPlan& plan, int number, const std::string& title);
 
+/**
+ * The name of the subtitles of chapter @p number, called @p title, where
+ * the user asked for @p subtitles: named as the chapter's file is, FILE-003
+ * after @p subtitles' own name, or "003 TITLE" in the chapters' folder, with
+ * @p subtitles' extension.
+ */
+std::filesystem::path ChapterSubtitlesName(const OutputPlan& plan, const std::filesystem::path& subtitles, int number,
+                                           const std::string& title);
+
 /** One of the text's own chapters: where it begins in the text (UTF-16 units), and its title. */
 struct TextChapter {
     std::int32_t start;
@@ -75,8 +90,8 @@ class ChapterFiles final : public speech::SpeechDestination {
 public:
     /**
      * Starts the first file as @p plan says (@p first), for @p chapters,
-     * tagged with @p book, and the @p subtitles file when given (see
-     * SubtitleTrack), which follows all the chapters. A folder for the
+     * tagged with @p book, with subtitles when @p subtitles names them: that
+     * file, or with a file per chapter, a file beside each. A folder for the
      * chapters is made where it is missing. Throws SayError(OutputUnwritable)
      * when a file cannot be created.
      */
@@ -110,7 +125,14 @@ public:
 
 private:
     void StartChapter();
-    void FinishChapter();
+    /**
+     * Completes the chapter being written, whose speech ends at @p endSample
+     * of the whole, and its subtitles, whose text ends where the word at
+     * @p nextWord begins (the next chapter's first), else with the text.
+     */
+    void FinishChapter(std::int64_t endSample, std::size_t nextWord = std::u16string::npos);
+    /** Hands @p word (its sample counted in the whole speech) to the chapter's subtitles. */
+    void Subtitle(const speech::TextMark& word);
     /** Whether a chapter ends where @p word begins; told each word of a text in order. */
     bool CutsAt(const speech::TextMark& word);
     /** Marks the text's chapters that begin at @p word (its sample counted in the whole speech) in the one file. */
@@ -127,7 +149,8 @@ private:
     int marked_ = 0;                // the chapter marks made
     bool chapterHasWords_ = false;
     std::unique_ptr<speech::SoundFileWriter> writer_;
-    std::optional<SubtitleTrack> subtitles_;
+    const std::optional<std::filesystem::path> subtitlesAsked_;
+    std::optional<SubtitleTrack> subtitles_;  // the chapter's, or the one file's
     std::filesystem::path writing_;
     int chapter_ = 0;
     std::int64_t chapterStart_ = 0;

@@ -227,12 +227,19 @@ std::vector<TextSource::Chapter> ChapterFileStarts(const TextSource& source, con
     return files;
 }
 
-// How many of the chapters' files that @p starts begin, from the first, are whole already: a resumed job keeps them.
-std::size_t WholeChapterFiles(const OutputPlan& plan, const std::vector<TextSource::Chapter>& starts) {
+// How many of the chapters' files that @p starts begin, from the first, are whole already, with their @p subtitles
+// where they are asked for (a subtitle file is there whole or not at all): a resumed job keeps them.
+std::size_t WholeChapterFiles(const OutputPlan& plan, const std::vector<TextSource::Chapter>& starts,
+                              const std::optional<std::filesystem::path>& subtitles) {
     std::size_t whole = 0;
-    while (whole < starts.size() &&
-           speech::SoundFileIsWhole(ChapterFileName(plan, static_cast<int>(whole) + 1, starts[whole].title), plan.kind))
-        ++whole;
+    for (; whole < starts.size(); ++whole) {
+        const int number = static_cast<int>(whole) + 1;
+        if (!speech::SoundFileIsWhole(ChapterFileName(plan, number, starts[whole].title), plan.kind)) break;
+        std::error_code error;
+        if (subtitles && !std::filesystem::is_regular_file(
+                             ChapterSubtitlesName(plan, *subtitles, number, starts[whole].title), error))
+            break;
+    }
     return whole;
 }
 
@@ -265,7 +272,7 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     if (chapters.textChapters) {
         const std::vector<TextSource::Chapter> starts = ChapterFileStarts(source, *parcel, book.title);
         // Resumed, the chapters whose files are whole are kept, and speech begins with the first that is not.
-        const std::size_t kept = options.resume ? WholeChapterFiles(plan, starts) : 0;
+        const std::size_t kept = options.resume ? WholeChapterFiles(plan, starts, subtitles) : 0;
         if (kept > 0 && kept == starts.size()) {
             if (!options.quiet)
                 WriteMessageLine(Worded(T("all %s chapters are written already"), {std::to_string(kept)}));

@@ -61,8 +61,8 @@ constexpr OptionInfo kOptions[] = {
            "files are there and whole are kept, the rest are spoken. Needs --split-chapters or -O.")},
     {'\0', "subtitles", "file",
      Later("Also writes subtitles that follow the speech into <file>: a cue per sentence, timed from "
-           "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With chapters, the "
-           "times run on through them.")},
+           "its first word, as SubRip (.srt), WebVTT (.vtt) or LRC lyrics (.lrc). With a file per "
+           "chapter, each has its own, named as its file is and timed from its start.")},
     {'\0', "from", "format",
      Later("What the inputs are: text, html (HTML and XHTML), epub (EPUB books), markdown, odt "
            "(OpenDocument text), docx (Word), fb2 (FictionBook), subtitles (SubRip, WebVTT) or pdf, "
@@ -211,8 +211,6 @@ SayOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     options.resume = line.IsSet("resume");
     if (options.resume && !options.splitChapters)
         BadUsage(T("--resume goes on with a file per chapter: it needs --split-chapters or -O"));
-    if (options.resume && options.subtitles)
-        BadUsage(T("--resume cannot time subtitles for the chapters it keeps: leave out --subtitles"));
     if (options.splitChapters && options.splitMinutes)
         BadUsage(options.outputFolder ? T("-O writes a file per chapter: leave out --split-minutes")
                                       : T("give one of --split-minutes and --split-chapters"));

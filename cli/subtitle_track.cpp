@@ -66,9 +66,9 @@ std::optional<SubtitleTrack::Format> SubtitleTrack::FormatOf(const std::filesyst
     return std::nullopt;
 }
 
-SubtitleTrack::SubtitleTrack(const std::filesystem::path& file)
-    : file_(speech::FileToReplace(file)), format_(*FormatOf(file)) {
-    if (!underway_.Open(file_)) {
+SubtitleTrack::SubtitleTrack(const std::filesystem::path& file, speech::NamedBy by)
+    : file_(speech::FileToReplace(file, by)), format_(*FormatOf(file)) {
+    if (!underway_.Open(file_, by)) {
         Fail();
         throw SayError(ExitStatus::OutputUnwritable,
                        Worded(T("cannot write %s: %s"), {file.string(), error_.message()}));
@@ -78,18 +78,22 @@ SubtitleTrack::SubtitleTrack(const std::filesystem::path& file)
 
 void SubtitleTrack::BeginText(std::u16string_view text) { text_ = text; }
 
-void SubtitleTrack::EndText() {
+void SubtitleTrack::EndText(std::size_t next) {
     // A sentence runs to the end of its text at the most: its words are all there is of it.
-    if (open_ && !open_->text) open_->text = TextOf(*open_, text_.size());
+    if (open_ && !open_->text) open_->text = TextOf(*open_, SentenceStart(next));
     text_ = {};
+}
+
+std::size_t SubtitleTrack::SentenceStart(std::size_t position) const {
+    std::size_t start = std::min(position, text_.size());
+    while (start > 0 && text::IsOpening(text::CharacterBefore(text_, start)))
+        start -= text::CharacterBefore(text_, start) > 0xFFFF ? 2 : 1;
+    return start;
 }
 
 void SubtitleTrack::Word(std::int32_t position, std::int64_t sample) {
     // A sentence's cue begins with the quotation marks or brackets that open it, before its first word.
-    auto from =
-        static_cast<std::size_t>(std::clamp<std::int32_t>(position, 0, static_cast<std::int32_t>(text_.size())));
-    while (from > 0 && text::IsOpening(text::CharacterBefore(text_, from)))
-        from -= text::CharacterBefore(text_, from) > 0xFFFF ? 2 : 1;
+    const std::size_t from = SentenceStart(static_cast<std::size_t>(std::max(position, 0)));
     if (open_ && (open_->text || position > open_->from) && BeginsSentence(text_, position)) {
         Write(*open_, sample, from);
         open_.reset();

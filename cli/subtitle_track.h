@@ -30,13 +30,21 @@ public:
     /** The format @p file's extension names; none for another extension. */
     static std::optional<Format> FormatOf(const std::filesystem::path& file);
 
-    /** Starts @p file, whose extension names a format. Throws SayError(OutputUnwritable) when it cannot be created. */
-    explicit SubtitleTrack(const std::filesystem::path& file);
+    /**
+     * Starts @p file, whose extension names a format, named @p by the user or
+     * a document (see speech::NamedBy). Throws SayError(OutputUnwritable)
+     * when it cannot be created.
+     */
+    explicit SubtitleTrack(const std::filesystem::path& file, speech::NamedBy by = speech::NamedBy::User);
 
     /** The speech that follows is of @p text, which stays as it is until EndText. */
     void BeginText(std::u16string_view text);
-    /** The speech of the text begun last is over: the sentence being heard ends with it. */
-    void EndText();
+    /**
+     * The speech of the text begun last is over: the sentence being heard
+     * ends with it, or where the word at @p next begins (the next file's
+     * first, where a chapter's file ends inside a text).
+     */
+    void EndText(std::size_t next = std::u16string_view::npos);
 
     /** A word of the text begins at @p position and is heard from @p sample (22050 Hz) of the whole speech. */
     void Word(std::int32_t position, std::int64_t sample);
@@ -59,6 +67,8 @@ private:
     };
 
     std::string TextOf(const Open& cue, std::size_t to) const;
+    /** Where the sentence whose first word begins at @p position begins: with the quotation marks that open it. */
+    std::size_t SentenceStart(std::size_t position) const;
     void Write(const Open& cue, std::int64_t endSample, std::size_t to);
     void Put(const std::string& bytes);
     void Fail();

@@ -20,6 +20,7 @@
 #include "cli/voice_choice.h"
 #include "platform/automation/utf.h"
 #include "platform/text/characters.h"
+#include "tests/support/file_bytes.h"
 
 using namespace say;
 namespace fs = std::filesystem;
@@ -524,22 +525,32 @@ TEST_F(ChapterFilesTest, ParcelsOfATextMakeTheSameChaptersAsTheWhole) {
     EXPECT_EQ(files.SamplesTaken(), 100 * 4410);
 }
 
-// Subtitles have a cue per sentence, timed from its first word to the next sentence's, the times running on
-// through chapters and parcels: a text in three parcels gives the same file as in one piece.
-TEST_F(ChapterFilesTest, SubtitlesHaveACuePerSentenceThroughChaptersAndParcels) {
+// Subtitles have a cue per sentence, timed from its first word to the next sentence's; with a file per chapter,
+// each chapter's file has subtitles of its own, timed from its start, whatever parcels the text came in: a
+// text in three parcels gives the same files as in one piece.
+TEST_F(ChapterFilesTest, SubtitlesHaveACuePerSentenceInEachChaptersFileThroughParcels) {
+    // 1.5 s chapters, cut where a sentence begins: ten files of two sentences.
     const auto subtitles = [this](const std::string& name, const std::vector<std::pair<int, int>>& parcels) {
         ChapterFiles files({folder / (name + ".wav"), speech::SoundFileKind::Wav, {22050, 16, 1}}, 33075,
                            folder / (name + ".srt"));
         for (const auto& [first, count] : parcels) Speak(files, first, count);
         files.Finish();
-        std::ifstream in(folder / (name + ".srt"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::vector<std::string> parts;
+        for (int i = 1; fs::exists(folder / (name + "-" + (i < 10 ? "00" : "0") + std::to_string(i) + ".srt")); ++i)
+            parts.push_back(FileBytes(folder / (name + "-" + (i < 10 ? "00" : "0") + std::to_string(i) + ".srt")));
+        return parts;
     };
-    const std::string whole = subtitles("whole", {{0, 100}});
-    EXPECT_EQ(whole.rfind("1\n00:00:00,005 --> 00:00:01,005\nword word word word word.\n\n2\n", 0), 0u) << whole;
-    EXPECT_NE(whole.find("20\n00:00:19,005 --> 00:00:20,000\nword word word word word.\n\n"), std::string::npos)
-        << whole;
-    EXPECT_EQ(whole.find("21\n"), std::string::npos) << "twenty sentences";
+    const std::vector<std::string> whole = subtitles("whole", {{0, 100}});
+    ASSERT_EQ(whole.size(), 10u);
+    const std::string sentence = "word word word word word.";
+    // The first file's speech begins with its first word's; each later one begins with the word it was cut at.
+    EXPECT_EQ(whole[0], "1\n00:00:00,005 --> 00:00:01,005\n" + sentence + "\n\n2\n00:00:01,005 --> 00:00:02,005\n" +
+                            sentence + "\n\n");
+    for (std::size_t i = 1; i < 9; ++i)
+        EXPECT_EQ(whole[i], "1\n00:00:00,000 --> 00:00:01,000\n" + sentence + "\n\n2\n00:00:01,000 --> 00:00:02,000\n" +
+                                sentence + "\n\n")
+            << i;
+    EXPECT_NE(whole[9].find("--> 00:00:01,995\n"), std::string::npos) << "the last ends with the speech: " << whole[9];
     EXPECT_EQ(subtitles("parcels", {{0, 35}, {35, 30}, {65, 35}}), whole);
 }
 

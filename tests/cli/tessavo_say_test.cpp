@@ -369,16 +369,32 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     EXPECT_EQ(FileBytes(folder / "mixed.vtt").rfind("WEBVTT\n\n", 0), 0u);
     EXPECT_EQ(FileBytes(folder / "mixed.srt").rfind("1\n00:00:00,000 --> ", 0), 0u);
 
+    // Parts of a few seconds each have subtitles of their own, timed from the part's start, titled "Part N".
+    const std::vector<std::string> told = {"The ship left the harbour at dawn.", "Nobody knew where it was going!",
+                                           "The captain kept the map to herself.", "The crew did not ask.",
+                                           "By noon the land was gone."};
+    std::string story;
+    for (const std::string& sentence : told) story += sentence + " ";
+    Write("told.txt", story);
     const Outcome run =
-        Say({File("mixed.txt"), "-o", File("part.wav"), "--split-minutes", "0.1", "--subtitles", File("parts.srt")});
+        Say({File("told.txt"), "-o", File("part.mp3"), "--split-minutes", "0.05", "--subtitles", File("parts.srt")});
     ASSERT_EQ(run.status, 0) << run.err;
-    double chapters = 0;
-    for (int i = 1; fs::exists(folder / ("part-00" + std::to_string(i) + ".wav")); ++i)
-        chapters += Read(folder / ("part-00" + std::to_string(i) + ".wav")).seconds;
-    EXPECT_GT(chapters, 6) << "more than one chapter";
-    const std::vector<Cue> cues = ReadCues(folder / "parts.srt");
-    ASSERT_EQ(cues.size(), sentences.size());
-    EXPECT_NEAR(cues.back().end, chapters, 0.011);
+    std::vector<std::string> heard;
+    int parts = 0;
+    for (int i = 1; fs::exists(folder / ("part-00" + std::to_string(i) + ".mp3")); ++i, ++parts) {
+        const std::string number = "00" + std::to_string(i);
+        const std::vector<Cue> partCues = ReadCues(folder / ("parts-" + number + ".srt"));
+        ASSERT_FALSE(partCues.empty()) << number;
+        EXPECT_LE(partCues.front().start, 0.05) << number;
+        const fs::path part = folder / ("part-" + number + ".mp3");
+        // The part's sound, give or take the encoder's last frame.
+        EXPECT_NEAR(partCues.back().end, static_cast<double>(DecodedFrames(part, 1)) / 22050, 0.05) << number;
+        auto facts = ProbeMedia(part);
+        EXPECT_EQ(TagOf(facts, "title"), "Part " + std::to_string(i));
+        for (const Cue& cue : partCues) heard.push_back(cue.text);
+    }
+    EXPECT_GT(parts, 1);
+    EXPECT_EQ(heard, told) << "every sentence once, in order";
 
     // A sentence's closing quotation mark ends it with it, and an opening one or a book title's mark begins the
     // next sentence's cue.
@@ -444,20 +460,19 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAFilePerChapter) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(fs::exists(folder / "voyage-003.wav"));
     EXPECT_FALSE(fs::exists(folder / "voyage-004.wav")) << "the title page and two chapters";
-    double begins[4] = {0, 0, 0, 0};
-    for (int i = 1; i <= 3; ++i)
-        begins[i] = begins[i - 1] + Read(folder / ("voyage-00" + std::to_string(i) + ".wav")).seconds;
+    double length = 0;
+    for (int i = 1; i <= 3; ++i) length += Read(folder / ("voyage-00" + std::to_string(i) + ".wav")).seconds;
     ASSERT_EQ(Say({File("book.epub"), "-o", File("whole.wav")}).status, 0);
-    EXPECT_NEAR(begins[3], Read(folder / "whole.wav").seconds, 0.05);
-    const std::vector<Cue> cues = ReadCues(folder / "voyage.srt");
-    const auto startOf = [&cues](const std::string& text) {
-        for (const Cue& cue : cues)
-            if (cue.text == text) return cue.start;
-        return -1.0;
-    };
-    EXPECT_NEAR(startOf("The Voyage"), begins[0], 0.011);
-    EXPECT_NEAR(startOf("Chapter One"), begins[1], 0.011);
-    EXPECT_NEAR(startOf("Chapter Two"), begins[2], 0.011);
+    EXPECT_NEAR(length, Read(folder / "whole.wav").seconds, 0.05);
+    // Each chapter's subtitles begin with its heading, at its file's start.
+    const char* headings[] = {"The Voyage", "Chapter One", "Chapter Two"};
+    for (int i = 1; i <= 3; ++i) {
+        const std::vector<Cue> cues = ReadCues(folder / ("voyage-00" + std::to_string(i) + ".srt"));
+        ASSERT_FALSE(cues.empty()) << i;
+        EXPECT_EQ(cues.front().text, headings[i - 1]);
+        EXPECT_LE(cues.front().start, 0.05) << i;
+        EXPECT_NEAR(cues.back().end, Read(folder / ("voyage-00" + std::to_string(i) + ".wav")).seconds, 0.011) << i;
+    }
 }
 
 // A folder of chapter files takes its names from the book, and others may have put things in it: a link at a
@@ -1051,10 +1066,11 @@ TEST_F(TessavoSayTest, AnInterruptedBookKeepsItsFinishedChaptersOnly) {
     }
 }
 
-// A book of many chapters in a folder, a file each named by its title, is killed in the middle of a chapter;
-// run again with --resume, the whole chapters are kept as they are and the rest are spoken, with the same
-// files in the end as from a run that was never interrupted (their lengths within a pause: where the speech
-// of a chapter meets the last one's is not cut the same way when it starts anew).
+// A book of many chapters in a folder, a file each named by its title, with its subtitles beside it, is killed in
+// the middle of a chapter; run again with --resume, the whole chapters and their subtitles are kept as they are
+// and the rest are spoken, with the same files in the end as from a run that was never interrupted (their
+// lengths within a pause: where the speech of a chapter meets the last one's is not cut the same way when it
+// starts anew).
 TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
     std::string book = "<title>The Voyage</title>";
     for (int chapter = 1; chapter <= 6; ++chapter) {
@@ -1064,8 +1080,11 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
     }
     Write("book.html", book);
     const fs::path second = folder / "voyage" / "002 Chapter 2 at sea ashore.mp3";
+    const std::vector<std::string> job = {File("book.html"), "-O", File("voyage"), "--subtitles", File("voyage.srt")};
+    // Killed once the second chapter is whole: its file and, put in place after it, its subtitles.
     InterruptWhen(
-        {File("book.html"), "-O", File("voyage")}, {"TESSAVO_WORKERS=1"}, [&] { return fs::exists(second); }, SIGKILL);
+        job, {"TESSAVO_WORKERS=1"},
+        [&] { return fs::exists(second) && fs::exists(fs::path(second).replace_extension(".srt")); }, SIGKILL);
     ASSERT_TRUE(fs::exists(folder / "voyage" / "001 Chapter 1 at sea ashore.mp3"));
     ASSERT_TRUE(fs::exists(second));
     const auto written = fs::last_write_time(second);
@@ -1073,7 +1092,9 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
     for (const auto& entry : fs::directory_iterator(folder / "voyage")) kept.push_back(entry.path().filename());
     ASSERT_LT(kept.size(), 6u) << "killed before the end";
 
-    const Outcome resumed = Say({File("book.html"), "-O", File("voyage"), "--resume"});
+    std::vector<std::string> resume = job;
+    resume.push_back("--resume");
+    const Outcome resumed = Say(resume);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(fs::last_write_time(second), written) << "a whole chapter is kept";
     const Outcome whole = Say({File("book.html"), "-O", File("again")});
@@ -1087,9 +1108,13 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
         EXPECT_EQ(tags["format.tags.track"], std::to_string(chapter)) << name;
         EXPECT_EQ(tags["format.tags.album"], "The Voyage") << name;
         EXPECT_EQ(tags["format.tags.title"], "Chapter " + std::to_string(chapter) + ": at sea/ashore?") << name;
+        // Each chapter's subtitles, kept or spoken again, begin with its heading.
+        const std::vector<Cue> cues = ReadCues(folder / "voyage" / fs::path(name).replace_extension(".srt"));
+        ASSERT_FALSE(cues.empty()) << name;
+        EXPECT_EQ(cues.front().text, "Chapter " + std::to_string(chapter) + ": at sea/ashore?") << name;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "voyage"), fs::directory_iterator()), 6);
-    const Outcome done = Say({File("book.html"), "-O", File("voyage"), "--resume"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "voyage"), fs::directory_iterator()), 12);
+    const Outcome done = Say(resume);
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.err, "tessavo-say: all 6 chapters are written already\n");
 }

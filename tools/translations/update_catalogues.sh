@@ -11,4 +11,6 @@ xgettext --from-code=UTF-8 --language=C++ --keyword=T --keyword=TN:1,2 --keyword
   --output=po/tessavo.pot cli/*.cpp platform/documents/*.cpp
 for catalogue in po/*.po; do
   msgmerge --quiet --update --backup=none --no-fuzzy-matching "$catalogue" po/tessavo.pot
+  # Words no longer used go, rather than stay behind as comments.
+  msgattrib --no-obsolete --output-file="$catalogue" "$catalogue"
 done
