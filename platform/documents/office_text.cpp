@@ -52,29 +52,37 @@ void Describe(const std::string& description, const std::string& title, TextWrit
     out.Phrase(OneLine(description).empty() ? title : description);
 }
 
+// Styles by name, each with what it says of one property ("" where it says nothing) and the style it inherits from.
+using InheritedStyles = std::map<std::string, std::pair<std::string, std::string>>;
+
+// The names of @p styles whose property is @p value, their own or, where they say nothing, their parent's (a loop
+// of parents ends after a few).
+std::set<std::string> StylesSaying(const InheritedStyles& styles, const std::string& value) {
+    std::set<std::string> saying;
+    for (const auto& [name, style] : styles) {
+        std::string says = style.first, parent = style.second;
+        for (int depth = 0; says.empty() && !parent.empty() && depth < 16; ++depth) {
+            const auto found = styles.find(parent);
+            if (found == styles.end()) break;
+            says = found->second.first;
+            parent = found->second.second;
+        }
+        if (says == value) saying.insert(name);
+    }
+    return saying;
+}
+
 // OpenDocument: the names of the styles whose text is not shown (text:display="none" in their text properties,
 // their own or a parent's), among the styles of @p documents (content.xml's automatic ones, styles.xml's).
 std::set<std::string> HiddenOdtStyles(const std::vector<xmlDoc*>& documents) {
-    std::map<std::string, std::pair<std::string, std::string>> styles;  // name: its display, its parent's name
+    InheritedStyles styles;  // each style's display
     for (xmlDoc* document : documents)
         for (xmlNode* style : Elements(document, "style")) {
             xmlNode* properties = Child(style, "text-properties");
             styles[Attribute(style, "name")] = {properties ? Attribute(properties, "display") : "",
                                                 Attribute(style, "parent-style-name")};
         }
-    std::set<std::string> hidden;
-    for (const auto& [name, style] : styles) {
-        std::string display = style.first, parent = style.second;
-        // A style says nothing of its display where its parent does; a loop of parents ends after a few.
-        for (int depth = 0; display.empty() && !parent.empty() && depth < 16; ++depth) {
-            const auto found = styles.find(parent);
-            if (found == styles.end()) break;
-            display = found->second.first;
-            parent = found->second.second;
-        }
-        if (display == "none") hidden.insert(name);
-    }
-    return hidden;
+    return StylesSaying(styles, "none");
 }
 
 // Whether an OpenDocument element's text is hidden: by its style, by its own display, or as a hidden paragraph
@@ -216,12 +224,18 @@ struct WordStyles {
     Xml document{nullptr, nullptr};            // what the nodes above belong to
 };
 
+// Whether a w:vanish element hides its text: it does unless its value turns it off.
+bool Hides(xmlNode* vanish) {
+    const std::string value = Attribute(vanish, "val");
+    return value != "0" && value != "false" && value != "off";
+}
+
 WordStyles ReadWordStyles(const ZipArchive& archive, const std::string& part) {
     WordStyles read;
     if (!archive.Has(part)) return read;
     read.document = ParseXml(archive.Entry(part), part);
     xmlDoc* styles = read.document.get();
-    std::map<std::string, std::pair<std::string, std::string>> vanish;  // id: its vanish ("" unsaid), its base
+    InheritedStyles vanish;  // each style's w:vanish, "on" or "off"
     for (xmlNode* style : Elements(styles, "style")) {
         const std::string id = Attribute(style, "styleId");
         if (xmlNode* numbering = Child(Child(style, "pPr"), "numPr")) read.numbered[id] = numbering;
@@ -234,20 +248,9 @@ WordStyles ReadWordStyles(const ZipArchive& archive, const std::string& part) {
         }
         if (level > 0) read.headings[id] = level;
         xmlNode* hides = Child(Child(style, "rPr"), "vanish");
-        const std::string value = hides ? Attribute(hides, "val") : "";
-        vanish[id] = {hides ? (value == "0" || value == "false" || value == "off" ? "off" : "on") : "",
-                      Attribute(Child(style, "basedOn"), "val")};
+        vanish[id] = {hides ? (Hides(hides) ? "on" : "off") : "", Attribute(Child(style, "basedOn"), "val")};
     }
-    for (const auto& [id, style] : vanish) {
-        std::string says = style.first, base = style.second;
-        for (int depth = 0; says.empty() && !base.empty() && depth < 16; ++depth) {
-            const auto found = vanish.find(base);
-            if (found == vanish.end()) break;
-            says = found->second.first;
-            base = found->second.second;
-        }
-        if (says == "on") read.hidden.insert(id);
-    }
+    read.hidden = StylesSaying(vanish, "on");
     return read;
 }
 
@@ -374,10 +377,7 @@ struct DocxWalk {
     // Whether a run's text is hidden: by its own w:vanish, else by its character style, else its paragraph's.
     bool Hidden(xmlNode* run) const {
         xmlNode* properties = Child(run, "rPr");
-        if (xmlNode* vanish = Child(properties, "vanish")) {
-            const std::string value = Attribute(vanish, "val");
-            return value != "0" && value != "false" && value != "off";
-        }
+        if (xmlNode* vanish = Child(properties, "vanish")) return Hides(vanish);
         if (xmlNode* style = Child(properties, "rStyle"); style && styles.hidden.count(Attribute(style, "val")))
             return true;
         return paragraphHidden;
