@@ -29,7 +29,8 @@ bool LooksLikeHtml(std::string_view bytes);
  * given, else the one the document declares (byte-order mark, <meta
  * charset>), else the one platform/text finds for a user of @p locale.
  * Where its elements with an id begin in the text goes to @p anchors, when given.
- * None when the bytes hold no document at all.
+ * None when the bytes hold no document at all. Throws UnreadableDocument when
+ * it cannot be read safely (elements nested deeper than 256 levels).
  */
 std::optional<DocumentText> HtmlText(std::string_view bytes, const std::string& encoding, std::string_view locale,
                                      const ReadingOptions& reading = {}, Anchors* anchors = nullptr);

@@ -1,6 +1,7 @@
 // Fuzzes the HTML reader: any bytes, taken as an HTML document, must be read
 // without a crash into text as it is written out: blanks collapsed (no blank
-// at either end, never two spaces, never more than one blank line in a row).
+// at either end, never two spaces, never more than one blank line in a row),
+// or refused with a reason (UnreadableDocument).
 #include <cstdint>
 #include <string_view>
 
@@ -19,7 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     documents::LooksLikeHtml(bytes);
     // Images' alternative text read or not, by the last byte's lowest bit.
     const documents::ReadingOptions reading{.alternativeText = size > 0 && (data[size - 1] & 1)};
-    const auto document = documents::HtmlText(bytes, "", "zh_CN.UTF-8", reading);
+    std::optional<documents::DocumentText> document;
+    try {
+        document = documents::HtmlText(bytes, "", "zh_CN.UTF-8", reading);
+    } catch (const documents::UnreadableDocument& why) {
+        Check(*why.what());  // a refusal says why
+        return 0;
+    }
     if (!document) return 0;
     const std::string& text = document->text;
     if (text.empty()) return 0;
