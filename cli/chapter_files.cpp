@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/pause_point.h"
 #include "cli/say_error.h"
 #include "cli/sentences.h"
 #include "cli/translation.h"
+#include "platform/synthesis/protocol.h"
 #include "platform/text/characters.h"
 
 namespace say {
@@ -61,6 +64,12 @@ void RefuseAllButAFileAt(const std::filesystem::path& name) {
                               {name.string(), S_ISLNK(standing.st_mode) ? T("a symbolic link stands at its name")
                                                                         : T("it is not a regular file")}));
 }
+
+// Marks and the sound they mark part by a few hundredths of a second either way, and the pause before a sentence
+// lasts up to about half a second at the slowest rate: a cut before a word is looked for from this far before its
+// mark to this far after it.
+constexpr std::int64_t kPauseBack = synthesis::kSampleRate * 3 / 4;
+constexpr std::int64_t kPauseAhead = synthesis::kSampleRate / 4;
 
 // Whether one file of @p plan holds chapter marks: MP3, M4B, Vorbis and Opus files do, not a stream.
 bool HoldsChapterMarks(const OutputPlan& plan) {
@@ -165,11 +174,9 @@ void ChapterFiles::Subtitle(const speech::TextMark& word) {
 }
 
 void ChapterFiles::BeginText(std::u16string text, std::vector<TextChapter> chapters) {
+    // The last text's words not looked at yet are its last: all of its speech is here.
+    LookAtWords(true);
     cuts_.assign(std::make_move_iterator(chapters.begin()), std::make_move_iterator(chapters.end()));
-    // A word of the last text not looked at yet ends it, in its chapter: the new text's first word begins a
-    // sentence anyway.
-    for (const speech::TextMark& word : words_) Subtitle(word);
-    words_.clear();
     if (subtitles_) subtitles_->EndText();
     text_ = std::move(text);
     if (subtitles_) subtitles_->BeginText(text_);
@@ -177,14 +184,19 @@ void ChapterFiles::BeginText(std::u16string text, std::vector<TextChapter> chapt
     reached_ = 0;
 }
 
-bool ChapterFiles::CutsAt(const speech::TextMark& word) {
+bool ChapterFiles::BeginsChapter(const speech::TextMark& word) const {
+    return !cuts_.empty() && cuts_.front().start <= word.position.At();
+}
+
+bool ChapterFiles::CutsAt(const speech::TextMark& word, bool sentence) {
+    // The text's own chapters begun by now: with them, the title of the chapter that begins at the next cut.
+    bool begins = false;
+    while (BeginsChapter(word)) {
+        nextTitle_ = std::move(cuts_.front().title);
+        cuts_.pop_front();
+        begins = true;
+    }
     if (chapters_.textChapters) {
-        bool begins = false;
-        while (!cuts_.empty() && cuts_.front().start <= word.position.At()) {
-            nextTitle_ = std::move(cuts_.front().title);
-            cuts_.pop_front();
-            begins = true;
-        }
         // A chapter with no word yet (the first, before its first word) goes on instead.
         const bool cut = begins && chapterHasWords_;
         chapterHasWords_ = true;
@@ -192,13 +204,13 @@ bool ChapterFiles::CutsAt(const speech::TextMark& word) {
     }
     const std::int64_t length = word.sample - chapterStart_;
     if (length < *chapters_.samples) return false;
-    return BeginsSentence(text_, word.position.At()) || length >= *chapters_.samples * 3 / 2;
+    return sentence || length >= *chapters_.samples * 3 / 2;
 }
 
 void ChapterFiles::MarkChapters(const speech::TextMark& word) {
     bool begins = false;
     std::string title;
-    while (!cuts_.empty() && cuts_.front().start <= word.position.At()) {
+    while (BeginsChapter(word)) {
         title = std::move(cuts_.front().title);
         cuts_.pop_front();
         begins = true;
@@ -214,43 +226,66 @@ void ChapterFiles::MarkChapters(const speech::TextMark& word) {
     chapterHasWords_ = true;
 }
 
+std::int64_t ChapterFiles::PauseBefore(std::int64_t sample) const {
+    // What comes before the first word is the start of its file.
+    if (!lastWord_) return heldStart_;
+    // No further back than the word before, where it began before this one.
+    const std::int64_t from = std::max({sample - kPauseBack, *lastWord_ < sample ? *lastWord_ : 0, heldStart_});
+    const std::int64_t to = std::min(sample + kPauseAhead, taken_.load());
+    if (to <= from) return std::clamp(sample, heldStart_, taken_.load());
+    const std::span<const std::int16_t> window(held_.data() + (from - heldStart_), static_cast<std::size_t>(to - from));
+    const auto mark = static_cast<std::size_t>(std::max<std::int64_t>(sample - from, 0));
+    return from + static_cast<std::int64_t>(PausePoint(window, mark));
+}
+
+bool ChapterFiles::WriteHeld(std::int64_t sample) {
+    const auto count = static_cast<std::size_t>(std::clamp<std::int64_t>(sample - heldStart_, 0, held_.size()));
+    if (count == 0) return true;
+    std::vector<std::int16_t> written(held_.begin(), held_.begin() + count);
+    held_.erase(held_.begin(), held_.begin() + count);
+    heldStart_ += static_cast<std::int64_t>(count);
+    return writer_->Write(std::move(written));
+}
+
+void ChapterFiles::LookAt(speech::TextMark word) {
+    const bool sentence = BeginsSentence(text_, word.position.At());
+    const bool chapter = BeginsChapter(word);
+    const bool cut = chapters_.Splits() && CutsAt(word, sentence);
+    const std::int64_t told = word.sample;
+    // A sentence's cue, a chapter's mark and a cut begin in the pause before the word.
+    if (sentence || chapter || cut) word.sample = PauseBefore(word.sample);
+    lastWord_ = told;
+    if (marks_) MarkChapters(word);
+    if (cut) {
+        WriteHeld(word.sample);
+        FinishChapter(word.sample, static_cast<std::size_t>(std::max(word.position.At(), 0)));
+        chapterStart_ = word.sample;
+        StartChapter();
+    }
+    Subtitle(word);
+}
+
+void ChapterFiles::LookAtWords(bool all) {
+    while (!words_.empty() && (all || words_.front().sample + kPauseAhead <= taken_)) {
+        const speech::TextMark word = words_.front();
+        words_.pop_front();
+        LookAt(word);
+    }
+}
+
 bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speech::TextMark> words) {
     if (failure_) return false;
-    for (const auto& word : words) {
+    for (speech::TextMark word : words) {
         reached_ = std::max<std::int32_t>(reached_, word.End().At());
-        speech::TextMark inWhole = word;
-        inWhole.sample += textStart_;
-        // With a file per chapter, a word goes to its chapter's subtitles once the chapter it begins is known.
-        if (!chapters_.Splits()) Subtitle(inWhole);
-        if (marks_) MarkChapters(inWhole);
+        word.sample += textStart_;
+        words_.push_back(word);
     }
-    const std::int64_t first = taken_;
-    taken_ = first + static_cast<std::int64_t>(samples.size());
+    taken_ += static_cast<std::int64_t>(samples.size());
+    held_.insert(held_.end(), samples.begin(), samples.end());
     try {
-        if (chapters_.Splits()) {
-            // Words may come ahead of their speech: each is looked at once its speech is here.
-            for (speech::TextMark word : words) {
-                word.sample += textStart_;
-                words_.push_back(word);
-            }
-            std::size_t at = 0;
-            while (!words_.empty() && words_.front().sample < taken_) {
-                const speech::TextMark word = words_.front();
-                words_.pop_front();
-                if (CutsAt(word)) {
-                    const auto cut = static_cast<std::size_t>(std::max<std::int64_t>(word.sample - first, at));
-                    if (cut > at) writer_->Write({samples.begin() + at, samples.begin() + cut});
-                    at = cut;
-                    FinishChapter(first + static_cast<std::int64_t>(at),
-                                  static_cast<std::size_t>(std::max(word.position.At(), 0)));
-                    chapterStart_ = first + static_cast<std::int64_t>(at);
-                    StartChapter();
-                }
-                Subtitle(word);
-            }
-            samples.erase(samples.begin(), samples.begin() + at);
-        }
-        return samples.empty() || writer_->Write(std::move(samples));
+        LookAtWords(false);
+        // What no word not looked at yet may be cut before is written.
+        return WriteHeld(taken_ - kPauseAhead - kPauseBack);
     } catch (const SayError& error) {
         if (!failure_) failure_ = error.what();
         return false;  // failure_ says what; Finish reports it
@@ -259,8 +294,8 @@ bool ChapterFiles::Take(std::vector<std::int16_t> samples, std::span<const speec
 
 void ChapterFiles::Finish() {
     if (failure_) throw SayError(ExitStatus::OutputUnwritable, *failure_);
-    for (const speech::TextMark& word : words_) Subtitle(word);
-    words_.clear();
+    LookAtWords(true);
+    WriteHeld(taken_);
     FinishChapter(taken_);
 }
 

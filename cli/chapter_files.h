@@ -18,15 +18,19 @@
 /**
  * Where tessavo-say's speech goes when it writes files: one file, or
  * chapters, FILE-001.ext, FILE-002.ext, ...: of about a given length, each
- * cut where a sentence begins (or, where no sentence ends for half as long
- * again, where a word begins), or the text's own (a document's), each cut
- * where the first word of the next begins. One MP3 or M4B file holds the
- * text's own chapters as chapter marks instead, each where its first word
- * begins (the first at the start), under its title.
+ * cut before a sentence (or, where no sentence ends for half as long again,
+ * before a word), or the text's own (a document's), each cut before the
+ * first word of the next. One MP3 or M4B file holds the text's own chapters
+ * as chapter marks instead, each before its first word (the first at the
+ * start), under its title.
+ *
+ * Chapters and subtitle cues never begin in a sound: each begins in the
+ * pause before its first word (see PausePoint), so the speech is held back
+ * until the speech around a word is here.
  *
  * The files are tagged as the book is; a chapter's file also with its
- * number (track) and its chapter's title where the text names it, else
- * "Part N".
+ * number (track) and its chapter's title: the text's own chapter it begins
+ * in, else "Part N".
  *
  * Subtitles (see SubtitleTrack) follow the speech of one file; with a file
  * per chapter, each chapter has its own (ChapterSubtitlesName), timed from
@@ -133,10 +137,20 @@ private:
     void FinishChapter(std::int64_t endSample, std::size_t nextWord = std::u16string::npos);
     /** Hands @p word (its sample counted in the whole speech) to the chapter's subtitles. */
     void Subtitle(const speech::TextMark& word);
-    /** Whether a chapter ends where @p word begins; told each word of a text in order. */
-    bool CutsAt(const speech::TextMark& word);
-    /** Marks the text's chapters that begin at @p word (its sample counted in the whole speech) in the one file. */
+    /** Looks at the words whose speech, and the speech just after, is here: all of them when @p all. */
+    void LookAtWords(bool all);
+    /** Cuts, marks and subtitles at @p word (its sample counted in the whole speech); told each word in order. */
+    void LookAt(speech::TextMark word);
+    /** Whether one of the text's own chapters begins at @p word. */
+    bool BeginsChapter(const speech::TextMark& word) const;
+    /** Whether a chapter ends where @p word, which begins a sentence or not, begins; told each word in order. */
+    bool CutsAt(const speech::TextMark& word, bool sentence);
+    /** Marks the text's chapters that begin at @p word in the one file. */
     void MarkChapters(const speech::TextMark& word);
+    /** Where in the pause before speech that begins at @p sample (counted in the whole speech) to cut. */
+    std::int64_t PauseBefore(std::int64_t sample) const;
+    /** Writes the speech held back up to @p sample (counted in the whole speech) to the chapter's file. */
+    bool WriteHeld(std::int64_t sample);
 
     const OutputPlan plan_;
     std::u16string text_;
@@ -154,7 +168,10 @@ private:
     std::filesystem::path writing_;
     int chapter_ = 0;
     std::int64_t chapterStart_ = 0;
-    std::deque<speech::TextMark> words_;  // words that begin in speech not taken yet
+    std::deque<speech::TextMark> words_;    // words not looked at yet, their samples counted in the whole speech
+    std::optional<std::int64_t> lastWord_;  // where the word looked at last begins, as it was told
+    std::vector<std::int16_t> held_;        // speech taken and not written yet, from heldStart_
+    std::int64_t heldStart_ = 0;
     std::vector<std::filesystem::path> written_;
     std::optional<std::string> failure_;
     std::atomic<std::int64_t> taken_{0};

@@ -269,6 +269,10 @@ void WriteFiles(const SayOptions& options, TextSource& source, Parcels& parcels,
     auto parcel = parcels.Next();
     const speech::SoundFileTags book = BookTags(source, plan);
     FirstFile first;
+    // A part of some minutes is titled after the text's chapter it begins in: the first, where the text begins with it.
+    if (chapters.samples && parcel)
+        if (const auto starts = ChapterFileStarts(source, *parcel, ""); !starts.empty())
+            first.title = starts.front().title;
     if (chapters.textChapters) {
         const std::vector<TextSource::Chapter> starts = ChapterFileStarts(source, *parcel, book.title);
         // Resumed, the chapters whose files are whole are kept, and speech begins with the first that is not.

@@ -86,8 +86,14 @@ void SubtitleTrack::EndText(std::size_t next) {
 
 std::size_t SubtitleTrack::SentenceStart(std::size_t position) const {
     std::size_t start = std::min(position, text_.size());
-    while (start > 0 && text::IsOpening(text::CharacterBefore(text_, start)))
-        start -= text::CharacterBefore(text_, start) > 0xFFFF ? 2 : 1;
+    while (start > 0) {
+        const char32_t c = text::CharacterBefore(text_, start);
+        // A typewriter's quotation mark opens what follows where a blank or the start stands before it.
+        const bool opens =
+            text::IsOpening(c) || (text::IsStraightQuote(c) && (start == 1 || text::IsBlank(text_[start - 2])));
+        if (!opens) break;
+        start -= c > 0xFFFF ? 2 : 1;
+    }
     return start;
 }
 

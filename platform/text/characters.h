@@ -30,6 +30,8 @@ bool IsClauseEnd(char32_t c);
 bool IsOpening(char32_t c);
 /** A closing bracket or quotation mark (Pe and Pf: ” 」 》 ） ) ]): it belongs to what comes before it. */
 bool IsClosing(char32_t c);
+/** A typewriter's quotation mark, " or ': it opens or closes by where it stands. */
+inline bool IsStraightQuote(char32_t c) { return c == U'"' || c == U'\''; }
 
 /**
  * A letter of a script written without blanks between its words, where a

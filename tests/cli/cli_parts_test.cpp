@@ -14,8 +14,10 @@
 #include "cli/command_line.h"
 #include "cli/message_line.h"
 #include "cli/output_plan.h"
+#include "cli/pause_point.h"
 #include "cli/progress_line.h"
 #include "cli/say_error.h"
+#include "cli/sentences.h"
 #include "cli/text_input.h"
 #include "cli/voice_choice.h"
 #include "platform/automation/utf.h"
@@ -409,8 +411,65 @@ TEST(ProgressTextTest, TellsTheShareDoneTheChapterTheAudioTheSpeedAndTheTimeLeft
               "3 files, a-001.mp3 to a-003.mp3: 0:01:01 of audio, 1.0 MB");
 }
 
+// Speech drawn as text, a character each 5 ms (110 samples): '#' loud, '+' softer, '.' silent, ':' a breath; '^'
+// stands where the word mark is. The cut is given as the character it falls in.
+TEST(PausePointTest, CutsInTheMiddleOfTheLongestPauseBeforeTheMark) {
+    const struct {
+        const char* what;
+        std::string speech;
+        std::size_t cutIn;  // the character the cut falls in
+    } table[] = {
+        {"the pause before the word", "#####..........^####", 10},
+        {"a mark that leads its sound", "#####.......^...#####", 10},
+        {"a mark that lags its sound", "#####..........###^##", 10},
+        {"the sentence's pause, not a gap inside a word", "##.##########...........#.#^##", 18},
+        {"a gap after the mark is inside the word", "###########^###.....###", 11},
+        {"a voice that breathes between words", "####::::::::::^####", 9},
+        {"no pause: the quietest moment", "####+##^####", 4},
+    };
+    constexpr std::size_t kFrame = 110;
+    for (const auto& row : table) {
+        std::vector<std::int16_t> samples;
+        std::size_t mark = 0;
+        for (const char c : row.speech) {
+            if (c == '^') {
+                mark = samples.size();
+                continue;
+            }
+            const std::int16_t level = c == '.' ? 0 : c == ':' ? 300 : c == '+' ? 3000 : 9000;
+            for (std::size_t i = 0; i < kFrame; ++i) samples.push_back(i % 2 ? level : -level);
+        }
+        EXPECT_EQ(say::PausePoint(samples, mark) / kFrame, row.cutIn) << row.what;
+    }
+    EXPECT_EQ(say::PausePoint(std::vector<std::int16_t>(50, 0), 20), 20u) << "shorter than a frame";
+}
+
+// Where sentences begin: after terminal punctuation, quotation marks of either kind between, not after the full stop
+// of an initial or a title.
+TEST(SentencesTest, ASentenceBeginsAfterItsEndAndItsQuotationMarks) {
+    const struct {
+        std::u16string text;
+        bool begins;  // at the mark "|", taken out
+    } table[] = {
+        {u"He left. |Then", true},       {u"He left.\" |Then", true},
+        {u"He left. \"|Then", true},     {u"“走吧。”|他说", true},
+        {u"he said, |then", false},      {u"Mrs. |Patel", false},
+        {u"J. R. R. |Tolkien", false},   {u"see e.g. |this", false},
+        {u"So did I. |Then", true},      {u"a line of hard-wrapped prose runs on to the margin\n|and on", false},
+        {u"a paragraph\n\n|Then", true},
+    };
+    for (const auto& row : table) {
+        std::u16string text = row.text;
+        const auto at = static_cast<std::int32_t>(text.find(u'|'));
+        text.erase(static_cast<std::size_t>(at), 1);
+        EXPECT_EQ(say::BeginsSentence(text, at), row.begins) << automation::Utf16ToUtf8(row.text);
+    }
+}
+
 // Speech in blocks, as the file speech hands it on: a word every 0.2 s, a
 // sentence every five words, the word marks a block ahead of their speech.
+// Each word's sound begins at its mark and is followed by a short gap
+// (23 ms); a sentence's last word is shorter and followed by a pause (109 ms).
 class ChapterFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -441,9 +500,31 @@ protected:
             // Words 5 × block .. 5 × block + 9: this block's and the next one's.
             const std::size_t from = std::min<std::size_t>(block * 5 + (block ? 5 : 0), words.size());
             const std::size_t to = std::min<std::size_t>(block * 5 + 10, words.size());
-            ASSERT_TRUE(
-                files.Take(std::vector<std::int16_t>(5 * kWord, 1000), std::span(words).subspan(from, to - from)));
+            std::vector<std::int16_t> sound(5 * kWord, 0);
+            for (int i = 0; i < 5; ++i) {
+                const int sounding = (first + block * 5 + i) % 5 == 4 ? kLastWordSound : kWordSound;
+                std::fill_n(sound.begin() + i * kWord + 100, sounding, std::int16_t{8000});
+            }
+            ASSERT_TRUE(files.Take(std::move(sound), std::span(words).subspan(from, to - from)));
         }
+    }
+    // The samples a word sounds for: most of its 0.2 s, or a sentence's last, followed by its pause.
+    static constexpr int kWordSound = 3900, kLastWordSound = 2000;
+    // The pause before a sentence, in samples: it ends where the sentence's first word's mark stands.
+    static constexpr int kPause = 4410 - kLastWordSound;
+
+    // Whether @p file's speech begins and ends with 20 ms of silence, or at the edges given not.
+    static bool SilentAtItsEdges(const fs::path& file, bool start = true, bool end = true) {
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+        if (!sound) return false;
+        std::vector<short> samples(static_cast<std::size_t>(info.frames));
+        sf_read_short(sound, samples.data(), info.frames);
+        sf_close(sound);
+        const auto silent = [](auto from, auto to) { return std::all_of(from, to, [](short s) { return s == 0; }); };
+        constexpr int kEdge = 441;
+        return samples.size() > 2 * kEdge && (!start || silent(samples.begin(), samples.begin() + kEdge)) &&
+               (!end || silent(samples.end() - kEdge, samples.end()));
     }
     // Where word @p i begins in the text.
     std::size_t WordAt(int i) const {
@@ -456,9 +537,9 @@ protected:
     std::u16string text;
 };
 
-TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) {
+TEST_F(ChapterFilesTest, ChaptersAreCutInThePauseBeforeASentenceAndHoldAllTheSpeech) {
     OutputPlan plan{folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}};
-    // 1.5 s chapters: the first sentence start after 1.5 s is at 2 s (word 10).
+    // 1.5 s chapters: the first sentence start after 1.5 s is at 2 s (word 10), each cut in the pause before it.
     ChapterFiles files(plan, 33075);
     Speak(files);
     files.Finish();
@@ -471,8 +552,14 @@ TEST_F(ChapterFilesTest, ChaptersAreCutWhereASentenceBeginsAndHoldAllTheSpeech) 
         SNDFILE* sound = sf_open(files.Written()[i].c_str(), SFM_READ, &info);
         ASSERT_NE(sound, nullptr);
         sf_close(sound);
-        const std::int64_t expected = i == 0 ? 10 * 4410 + 100 : i < 9 ? 10 * 4410 : 10 * 4410 - 100;
-        EXPECT_EQ(info.frames, expected) << i;
+        // The first ends before word 10's mark, by less than the pause; the next ones are cut alike.
+        if (i == 0) {
+            EXPECT_LT(info.frames, 10 * 4410 + 100);
+            EXPECT_GT(info.frames, 10 * 4410 + 100 - kPause);
+        } else if (i < 9) {
+            EXPECT_EQ(info.frames, 10 * 4410) << i;
+        }
+        EXPECT_TRUE(SilentAtItsEdges(files.Written()[i], i > 0, i < 9)) << i << ": cut in a sound";
         total += info.frames;
     }
     EXPECT_EQ(total, 100 * 4410);
@@ -505,6 +592,7 @@ TEST_F(ChapterFilesTest, LineBreaksInsideASentenceDoNotEndIt) {
         SF_INFO info{};
         sf_close(sf_open(files.Written()[1].c_str(), SFM_READ, &info));
         EXPECT_EQ(info.frames, 10 * 4410) << row.what;
+        EXPECT_TRUE(SilentAtItsEdges(files.Written()[1])) << row.what;
     }
 }
 
@@ -543,18 +631,19 @@ TEST_F(ChapterFilesTest, SubtitlesHaveACuePerSentenceInEachChaptersFileThroughPa
     const std::vector<std::string> whole = subtitles("whole", {{0, 100}});
     ASSERT_EQ(whole.size(), 10u);
     const std::string sentence = "word word word word word.";
-    // The first file's speech begins with its first word's; each later one begins with the word it was cut at.
-    EXPECT_EQ(whole[0], "1\n00:00:00,005 --> 00:00:01,005\n" + sentence + "\n\n2\n00:00:01,005 --> 00:00:02,005\n" +
+    // The first cue begins with the file; each later cue and file begins in the middle of the pause before its
+    // sentence, from 0.900 s to 1.005 s (from 1.900 s to 2.005 s before the next file).
+    EXPECT_EQ(whole[0], "1\n00:00:00,000 --> 00:00:00,952\n" + sentence + "\n\n2\n00:00:00,952 --> 00:00:01,952\n" +
                             sentence + "\n\n");
     for (std::size_t i = 1; i < 9; ++i)
         EXPECT_EQ(whole[i], "1\n00:00:00,000 --> 00:00:01,000\n" + sentence + "\n\n2\n00:00:01,000 --> 00:00:02,000\n" +
                                 sentence + "\n\n")
             << i;
-    EXPECT_NE(whole[9].find("--> 00:00:01,995\n"), std::string::npos) << "the last ends with the speech: " << whole[9];
+    EXPECT_NE(whole[9].find("--> 00:00:02,048\n"), std::string::npos) << "the last ends with the speech: " << whole[9];
     EXPECT_EQ(subtitles("parcels", {{0, 35}, {35, 30}, {65, 35}}), whole);
 }
 
-// A document's own chapters: each file from where the first word of its chapter begins, whatever the
+// A document's own chapters: each file from the pause before the first word of its chapter, whatever the
 // sentences, also where a chapter begins in another parcel than the one before.
 TEST_F(ChapterFilesTest, ADocumentsOwnChaptersAreCutWhereTheyBegin) {
     ChapterFiles files({folder / "book.wav", speech::SoundFileKind::Wav, {22050, 16, 1}},
@@ -565,11 +654,21 @@ TEST_F(ChapterFilesTest, ADocumentsOwnChaptersAreCutWhereTheyBegin) {
     Speak(files, 65, 35, chapters);
     files.Finish();
     ASSERT_EQ(files.Written().size(), 4u);
-    const std::int64_t expected[] = {10 * 4410 + 100, 27 * 4410, 28 * 4410, 35 * 4410 - 100};
+    // Words 10 and 65 begin sentences; word 37 follows a word's short gap.
+    const std::int64_t marks[] = {10 * 4410 + 100, 37 * 4410 + 100, 65 * 4410 + 100};
+    const std::int64_t pauses[] = {kPause, 4410 - kWordSound, kPause};
+    std::int64_t start = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         SF_INFO info{};
         sf_close(sf_open(files.Written()[i].c_str(), SFM_READ, &info));
-        EXPECT_EQ(info.frames, expected[i]) << i;
+        const std::int64_t end = start + info.frames;
+        if (i < 3) {
+            EXPECT_LT(end, marks[i]) << i;
+            EXPECT_GT(end, marks[i] - pauses[i]) << i << ": in the pause before it";
+        } else {
+            EXPECT_EQ(end, 100 * 4410);
+        }
+        start = end;
     }
 }
 

@@ -357,11 +357,13 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
             EXPECT_LT(cues[i].start, cues[i].end) << i;
             if (i > 0) {
                 EXPECT_NEAR(cues[i].start, cues[i - 1].end, 0.001) << i;
-                EXPECT_LT(Loudness(folder / "mixed.wav", cues[i].start - 0.05, cues[i].start), 300)
-                    << i << ": the cue begins in the pause before its sentence";
+                EXPECT_LT(Loudness(folder / "mixed.wav", cues[i].start - 0.02, cues[i].start + 0.02), 100)
+                    << i << ": the cue begins inside the pause before its sentence";
             }
-            EXPECT_GT(Loudness(folder / "mixed.wav", cues[i].start, cues[i].start + 0.2), 1000)
-                << i << ": and its sound follows";
+            bool sounds = false;
+            for (double after = 0; after < 0.4 && !sounds; after += 0.05)
+                sounds = Loudness(folder / "mixed.wav", cues[i].start + after, cues[i].start + after + 0.2) > 1000;
+            EXPECT_TRUE(sounds) << i << ": and its sound follows";
         }
         EXPECT_LE(cues.front().start, 0.05);
         EXPECT_NEAR(cues.back().end, length, 0.011);
@@ -395,16 +397,36 @@ TEST_F(TessavoSayTest, SubtitlesFollowTheSpeechSentenceBySentence) {
     }
     EXPECT_GT(parts, 1);
     EXPECT_EQ(heard, told) << "every sentence once, in order";
+    // Parts of a text's chapter are titled after it.
+    Write("chapter.txt", "Chapter 1\n\n" + story);
+    ASSERT_EQ(Say({File("chapter.txt"), "-o", File("chapter.mp3"), "--split-minutes", "0.05"}).status, 0);
+    ASSERT_TRUE(fs::exists(folder / "chapter-002.mp3"));
+    for (const char* part : {"chapter-001.mp3", "chapter-002.mp3"})
+        EXPECT_EQ(TagOf(ProbeMedia(folder / part), "title"), "Chapter 1") << part;
 
     // A sentence's closing quotation mark ends it with it, and an opening one or a book title's mark begins the
-    // next sentence's cue.
-    ASSERT_EQ(Say({"-t", "“我们出发吧。”他说。她说：“好的。”《红楼梦》很长。", "--voice", "zh", "-o",
-                   File("quoted.wav"), "--subtitles", File("quoted.srt")})
-                  .status,
-              0);
-    std::vector<std::string> quoted;
-    for (const Cue& cue : ReadCues(folder / "quoted.srt")) quoted.push_back(cue.text);
-    EXPECT_EQ(quoted, (std::vector<std::string>{"“我们出发吧。”", "他说。", "她说：“好的。”", "《红楼梦》很长。"}));
+    // next sentence's cue, typewriter's quotation marks too; a title's full stop ends no sentence.
+    const struct {
+        const char* voice;
+        const char* text;
+        std::vector<std::string> cues;
+    } quotes[] = {
+        {"zh",
+         "“我们出发吧。”他说。她说：“好的。”《红楼梦》很长。",
+         {"“我们出发吧。”", "他说。", "她说：“好的。”", "《红楼梦》很长。"}},
+        {"en",
+         "She held a lamp. \"Come in,\" she said. \"The door is open.\" Mrs. Patel smiled.",
+         {"She held a lamp.", "\"Come in,\" she said.", "\"The door is open.\"", "Mrs. Patel smiled."}},
+    };
+    for (const auto& row : quotes) {
+        ASSERT_EQ(
+            Say({"-t", row.text, "--voice", row.voice, "-o", File("quoted.wav"), "--subtitles", File("quoted.srt")})
+                .status,
+            0);
+        std::vector<std::string> quoted;
+        for (const Cue& cue : ReadCues(folder / "quoted.srt")) quoted.push_back(cue.text);
+        EXPECT_EQ(quoted, row.cues);
+    }
 }
 
 // An HTML document, known by its name or its first bytes, is spoken as a reader sees it, in the voice of
@@ -1103,7 +1125,9 @@ TEST_F(TessavoSayTest, AnInterruptedBookGoesOnWhereItStoppedWithResume) {
         const std::string name =
             "00" + std::to_string(chapter) + " Chapter " + std::to_string(chapter) + " at sea ashore.mp3";
         ASSERT_TRUE(fs::exists(folder / "voyage" / name)) << name;
-        EXPECT_NEAR(Read(folder / "voyage" / name).seconds, Read(folder / "again" / name).seconds, 0.15) << name;
+        // The whole run's chapter begins in the middle of the pause before its heading, the resumed one's first
+        // with its heading.
+        EXPECT_NEAR(Read(folder / "voyage" / name).seconds, Read(folder / "again" / name).seconds, 0.3) << name;
         auto tags = ProbeMedia(folder / "voyage" / name);
         EXPECT_EQ(tags["format.tags.track"], std::to_string(chapter)) << name;
         EXPECT_EQ(tags["format.tags.album"], "The Voyage") << name;
