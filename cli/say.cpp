@@ -206,6 +206,7 @@ speech::SoundFileTags BookTags(const TextSource& source, const OutputPlan& plan)
     speech::SoundFileTags tags;
     tags.title = book.title.empty() && !ToStandardOutput(plan) ? plan.file.stem().string() : book.title;
     tags.artist = book.author;
+    tags.date = book.date;
     tags.cover = book.cover.bytes;
     tags.coverType = book.cover.type;
     if (!source.Chapters().empty()) tags.genre = "Audiobook";

@@ -99,6 +99,7 @@ void TextSource::DecodeDocument(InputFormat format) {
     if (book_.title.empty() && book_.author.empty()) {
         book_.title = document.title;
         book_.author = document.author;
+        book_.date = document.date;
     }
     if (book_.cover.type.empty()) book_.cover = std::move(document.cover);
     // Byte offsets in the document's UTF-8 become units of the whole text's UTF-16.

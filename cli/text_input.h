@@ -73,7 +73,7 @@ public:
      */
     const std::vector<Chapter>& Chapters() const { return chapters_; }
 
-    /** What the first document with any says of itself (title, author; its text and chapters are left empty). */
+    /** What the first document with any says of itself (title, author, date; its text and chapters are left empty). */
     const documents::DocumentText& Book() const { return book_; }
 
 private:

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-/** A document as text to speak, with what an audiobook takes from it: its chapters, title, author and cover. */
+/** A document as text to speak, with what an audiobook takes from it: its chapters, title, author, date and cover. */
 namespace documents {
 
 /** Where a chapter begins in the document's text, in bytes, and what it is called. */
@@ -28,6 +28,7 @@ struct DocumentText {
     std::vector<Chapter> chapters;
     std::string title;  /**< the document's own title; empty where it has none */
     std::string author; /**< its author (the first, where it names several); empty where it has none */
+    std::string date;   /**< when it was written or published, as it says ("2024-03-05"); empty where it does not */
     Picture cover;      /**< its cover picture, where it has one */
 };
 

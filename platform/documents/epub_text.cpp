@@ -207,6 +207,7 @@ DocumentText EpubText(std::string_view bytes, std::string_view locale, const Rea
     book.language = first("language");
     book.title = first("title");
     book.author = first("creator");
+    book.date = first("date");
     book.cover = Cover(archive, package.get(), manifest);
     // Spine items that lead to places inside one document (file.xhtml#part) read it once, where it is first named.
     std::map<std::string, Part> parts;

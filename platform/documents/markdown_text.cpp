@@ -45,7 +45,7 @@ std::string PlainValue(std::string_view value) {
 
 // The front matter a Markdown document may begin with, as pandoc and static site generators take it: "---" on
 // its first line, "key: value" lines (a list's items on lines of "- value"), closed by "---" or "...". Its title,
-// author (the first), and language become the document's; @p body is what follows it. Nothing where the
+// author (the first), language and date become the document's; @p body is what follows it. Nothing where the
 // document has none.
 bool ReadFrontMatter(std::string_view text, DocumentText& document, std::string_view& body) {
     if (!text.starts_with("---\n") && !text.starts_with("---\r\n")) return false;
@@ -60,6 +60,7 @@ bool ReadFrontMatter(std::string_view text, DocumentText& document, std::string_
         if (line == "---" || line == "...") {
             document.title = values["title"];
             document.author = values["author"];
+            document.date = values["date"];
             document.language = values.count("lang") ? values["lang"] : values["language"];
             body = rest;
             return true;
@@ -92,6 +93,7 @@ DocumentText MarkdownText(std::string_view text, std::string_view locale, const 
     if (fronted) {
         document.title = front.title;
         document.author = front.author;
+        document.date = front.date;
         if (!front.language.empty()) document.language = front.language;
     }
     return document;

@@ -125,8 +125,8 @@ struct OdtWalk {
     const std::set<std::string>& hidden;
     const OdtListStyles& listStyles;
     // The lists the walk is in, outermost first: each one's style (its own, else its list's) and its count.
-    std::vector<std::pair<std::string, int>> lists;
-    std::string label;  // the number of the list item begun, for its first paragraph
+    std::vector<std::pair<std::string, int>> lists{};
+    std::string label{};  // the number of the list item begun, for its first paragraph
 
     // Counts list item @p item of the innermost list on, and keeps its number as it is shown for its paragraph.
     void BeginItem(xmlNode* item) {
@@ -326,8 +326,8 @@ struct DocxWalk {
     TextWriter& out;
     const ReadingOptions& reading;
     int cells = 0;  // the table cells the walk is in: their paragraphs are apart by a space, a row is one line
-    bool paragraphHidden = false;                      // the paragraph's style hides its runs
-    std::map<std::string, std::array<int, 9>> counts;  // each list's count at each level; 0 where none began
+    bool paragraphHidden = false;                        // the paragraph's style hides its runs
+    std::map<std::string, std::array<int, 9>> counts{};  // each list's count at each level; 0 where none began
 
     // The number paragraph @p paragraph is given as its reader sees it ("3.", "(b)", "第二章"), counted on;
     // empty where it has none.

@@ -464,6 +464,7 @@ int Finish(TessavoChapteredFile* file, int out, const TessavoChapteredTags* tags
     SetTag(&context->metadata, "album", tags->album && *tags->album ? tags->album : tags->title);
     SetTag(&context->metadata, "track", tags->track);
     SetTag(&context->metadata, "genre", tags->genre);
+    SetTag(&context->metadata, "date", tags->date);
 
     // Ogg files carry their chapters as comments, written here for Vorbis and Opus alike (FFmpeg's Ogg writer
     // would number an Opus file's from 000).

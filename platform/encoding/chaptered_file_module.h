@@ -47,6 +47,7 @@ typedef struct TessavoChapteredTags {
     const char* album;
     const char* track; /**< "3/12" */
     const char* genre;
+    const char* date;  /**< "2024-03-05" */
     const void* cover; /**< a JPEG or PNG picture; NULL for none */
     size_t cover_size;
     const char* cover_type; /**< "image/jpeg" or "image/png" */

@@ -60,9 +60,9 @@ std::error_code ChapteredSoundFile::Write(const std::int16_t* frames, std::size_
 
 bool ChapteredSoundFile::Finish(const FileUnderway& into, const SoundFileTags& tags,
                                 std::span<const ChapterMark> chapters, std::error_code& error) {
-    const TessavoChapteredTags fileTags{tags.title.c_str(), tags.artist.c_str(),   tags.album.c_str(),
-                                        tags.track.c_str(), tags.genre.c_str(),    tags.cover.data(),
-                                        tags.cover.size(),  tags.coverType.c_str()};
+    const TessavoChapteredTags fileTags{tags.title.c_str(), tags.artist.c_str(), tags.album.c_str(),
+                                        tags.track.c_str(), tags.genre.c_str(),  tags.date.c_str(),
+                                        tags.cover.data(),  tags.cover.size(),   tags.coverType.c_str()};
     std::vector<TessavoChapter> marks;
     for (const ChapterMark& chapter : chapters)
         marks.push_back({chapter.sample * format_.rate / synthesis::kSampleRate, chapter.title.c_str()});

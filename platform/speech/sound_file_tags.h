@@ -13,6 +13,7 @@ struct SoundFileTags {
     std::string album;     /**< the book a chapter's file belongs to */
     std::string track;     /**< "3/12": the chapter's number and how many there are */
     std::string genre;     /**< "Audiobook" */
+    std::string date;      /**< when the book was written or published: "2024-03-05", "2024" */
     std::string cover;     /**< the bytes of a JPEG or PNG picture */
     std::string coverType; /**< "image/jpeg" or "image/png" */
 };

@@ -129,11 +129,9 @@ struct SoundFileWriter::Impl {
         sndfile->command(opened, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         // Vorbis comments, before any sound; a WAV file stays the plain PCM every reader takes.
         if (kind != SoundFileKind::Wav) {
-            const std::pair<int, const std::string*> strings[] = {{SF_STR_TITLE, &tags.title},
-                                                                  {SF_STR_ARTIST, &tags.artist},
-                                                                  {SF_STR_ALBUM, &tags.album},
-                                                                  {SF_STR_TRACKNUMBER, &tags.track},
-                                                                  {SF_STR_GENRE, &tags.genre}};
+            const std::pair<int, const std::string*> strings[] = {
+                {SF_STR_TITLE, &tags.title},       {SF_STR_ARTIST, &tags.artist}, {SF_STR_ALBUM, &tags.album},
+                {SF_STR_TRACKNUMBER, &tags.track}, {SF_STR_GENRE, &tags.genre},   {SF_STR_DATE, &tags.date}};
             for (const auto& [id, value] : strings)
                 if (!value->empty()) sndfile->set_string(opened, id, value->c_str());
         }

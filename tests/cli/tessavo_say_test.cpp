@@ -542,10 +542,10 @@ TEST_F(TessavoSayTest, AFolderOfChaptersWritesNoWhereElse) {
 
 // An EPUB book made by pandoc becomes one M4B or MP3 file: a chapter per part of the book, called as the
 // book calls it and beginning where its heading is heard (its subtitle's start), the last ending with the
-// sound; the book's title, author and cover. A plain text is called by the file's name, without chapters.
+// sound; the book's title, author, date and cover. A plain text is called by the file's name, without chapters.
 TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
     Write("book.md",
-          "---\ntitle: 春天的故事\nauthor: 王小明\nlang: zh-CN\n---\n\n"
+          "---\ntitle: 春天的故事\nauthor: 王小明\nlang: zh-CN\ndate: 2024-03-05\n---\n\n"
           "# 第一章 开始\n\n今天是2024年3月5日，天气很好。我用iPhone打电话。\n\n"
           "# 第二章 公园\n\n我们去公园散步，看见了很多花。\n");
     ASSERT_EQ(RunProgram({"convert", "-size", "50x70", "xc:green", File("cover.jpg")}).status, 0);
@@ -558,6 +558,7 @@ TEST_F(TessavoSayTest, AnEpubBookBecomesAnAudiobookWithItsChapters) {
         auto facts = ProbeMedia(folder / name);
         EXPECT_EQ(facts["format.tags.title"], "春天的故事") << name;
         EXPECT_EQ(facts["format.tags.artist"], "王小明") << name;
+        EXPECT_EQ(facts["format.tags.date"], "2024-03-05") << name;
         EXPECT_EQ(CoverCodec(facts), "mjpeg") << name;
         const std::vector<Cue> cues = ReadCues(folder / (name + ".srt"));
         const auto startOf = [&cues](const std::string& text) {

@@ -35,7 +35,7 @@ TEST(MarkdownTextTest, ChaptersBeginAtTheTopLevelHeadings) {
     EXPECT_EQ(document.chapters[1].title, "Two parts");
 }
 
-// Front matter is the document's metadata, not its text: its title, its (first) author, its language; a rule
+// Front matter is the document's metadata, not its text: its title, its (first) author, its language and date; a rule
 // that opens no front matter, or front matter never closed, is read as Markdown.
 TEST(MarkdownTextTest, FrontMatterIsTheDocumentsMetadata) {
     const auto document = MarkdownText(
@@ -46,6 +46,7 @@ TEST(MarkdownTextTest, FrontMatterIsTheDocumentsMetadata) {
     EXPECT_EQ(document.title, "春天的故事");
     EXPECT_EQ(document.author, "王小明");
     EXPECT_EQ(document.language, "zh-CN");
+    EXPECT_EQ(document.date, "2024-03-05");
     EXPECT_EQ(MarkdownText("---\ntitle: [One, Two]\nauthor: 'A. Writer'\n---\nText.", "C").author, "A. Writer");
     EXPECT_EQ(MarkdownText("---\ntitle: [One, Two]\n---\nText.", "C").title, "One");
     const auto unclosed = MarkdownText("---\nNot front matter.\n", "C");

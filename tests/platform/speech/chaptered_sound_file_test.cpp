@@ -64,6 +64,7 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
     tags.title = "春天的故事";
     tags.artist = "王小明";
     tags.genre = "Audiobook";
+    tags.date = "2024-03-05";
     tags.cover = FileBytes(folder / "cover.png");
     tags.coverType = "image/png";
     fs::remove(folder / "cover.png");
@@ -95,6 +96,7 @@ TEST_F(ChapteredSoundFileTest, ChaptersTagsAndCoverAreWhatPlayersRead) {
         EXPECT_EQ(TagOf(probe, "title"), "春天的故事") << row.name;
         EXPECT_EQ(TagOf(probe, "artist"), "王小明") << row.name;
         EXPECT_EQ(TagOf(probe, "genre"), "Audiobook") << row.name;
+        EXPECT_EQ(TagOf(probe, "date"), "2024-03-05") << row.name;
         const char* titles[] = {"第一章 开始", "第二章 公园", "Chapter 3"};
         const double starts[] = {0, 1, 2.2}, ends[] = {1, 2.2, 3};
         for (int i = 0; i < 3; ++i) {
