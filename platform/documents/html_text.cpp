@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "platform/documents/list_numbers.h"
+#include "platform/documents/math_words.h"
 #include "platform/documents/text_writer.h"
 #include "platform/documents/xml_nodes.h"
+#include "platform/text/characters.h"
 #include "platform/text/text_decoding.h"
 
 namespace documents {
@@ -17,8 +19,8 @@ namespace documents {
 namespace {
 
 // Elements whose content no reader sees as text.
-constexpr std::array kUnseen = {"head",   "script", "style", "noscript", "template", "svg",   "math",
-                                "iframe", "object", "embed", "canvas",   "audio",    "video", "img"};
+constexpr std::array kUnseen = {"head",   "script", "style",  "noscript", "template", "svg", "iframe",
+                                "object", "embed",  "canvas", "audio",    "video",    "img"};
 // Elements that stand apart from what is around them.
 constexpr std::array kBlocks = {"p",       "div",        "h1",         "h2",      "h3",      "h4",       "h5",
                                 "h6",      "li",         "dt",         "dd",      "ul",      "ol",       "dl",
@@ -70,6 +72,23 @@ bool IsFurniture(xmlNode* element) {
            HasWord(relation, "prev") || HasWord(relation, "next");
 }
 
+// Whether a formula at @p math is read in Chinese: the language of the nearest element that names one, else that
+// of the text beside it.
+bool ChineseAround(xmlNode* math) {
+    for (xmlNode* element = math; element && element->type == XML_ELEMENT_NODE; element = element->parent) {
+        std::string language = Attribute(element, "lang");
+        if (language.empty()) language = Attribute(element, "xml:lang");
+        if (!language.empty()) return language.starts_with("zh") || language.starts_with("yue");
+    }
+    for (xmlNode* beside : {math->prev, math->next}) {
+        if (!beside || beside->type != XML_TEXT_NODE || !beside->content) continue;
+        const std::string_view text = reinterpret_cast<const char*>(beside->content);
+        for (std::size_t at = 0; at < text.size(); ++at)
+            if (text::IsHan(text::CharacterAt(text, at))) return true;
+    }
+    return false;
+}
+
 void Walk(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOptions& reading);
 
 // Writes @p node; an ordered list's item begins with its @p label.
@@ -86,6 +105,14 @@ void WalkNode(xmlNode* node, TextWriter& out, bool preformatted, const ReadingOp
     if (node->type != XML_ELEMENT_NODE || OneOf(node->name, kUnseen) || IsHidden(node) || IsNoteLink(node) ||
         IsFurniture(node))
         return;
+    if (NameIs(node, "math")) {
+        const bool display = Attribute(node, "display") == "block";
+        if (display) out.Break(2);
+        // Apart from the words around where the page sets it apart; a full stop after it stays with it.
+        out.Text(MathInWords(node, ChineseAround(node)));
+        if (display) out.Break(2);
+        return;
+    }
     if (std::string id = Attribute(node, "id"); !id.empty()) out.Anchor(std::move(id));
     if (NameIs(node, "a"))
         if (std::string name = Attribute(node, "name"); !name.empty()) out.Anchor(std::move(name));
