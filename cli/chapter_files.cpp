@@ -188,14 +188,20 @@ bool ChapterFiles::BeginsChapter(const speech::TextMark& word) const {
     return !cuts_.empty() && cuts_.front().start <= word.position.At();
 }
 
+std::optional<std::string> ChapterFiles::PassChapters(const speech::TextMark& word) {
+    std::optional<std::string> title;
+    while (BeginsChapter(word)) {
+        title = std::move(cuts_.front().title);
+        cuts_.pop_front();
+    }
+    return title;
+}
+
 bool ChapterFiles::CutsAt(const speech::TextMark& word, bool sentence) {
     // The text's own chapters begun by now: with them, the title of the chapter that begins at the next cut.
-    bool begins = false;
-    while (BeginsChapter(word)) {
-        nextTitle_ = std::move(cuts_.front().title);
-        cuts_.pop_front();
-        begins = true;
-    }
+    std::optional<std::string> begun = PassChapters(word);
+    const bool begins = begun.has_value();
+    if (begins) nextTitle_ = std::move(*begun);
     if (chapters_.textChapters) {
         // A chapter with no word yet (the first, before its first word) goes on instead.
         const bool cut = begins && chapterHasWords_;
@@ -208,20 +214,13 @@ bool ChapterFiles::CutsAt(const speech::TextMark& word, bool sentence) {
 }
 
 void ChapterFiles::MarkChapters(const speech::TextMark& word) {
-    bool begins = false;
-    std::string title;
-    while (BeginsChapter(word)) {
-        title = std::move(cuts_.front().title);
-        cuts_.pop_front();
-        begins = true;
-    }
-    if (begins) {
+    if (std::optional<std::string> title = PassChapters(word)) {
         // The speech before the text's first chapter is a chapter of its own, called as the book is.
         if (marked_ == 0 && chapterHasWords_) {
             writer_->MarkChapter({0, book_.title.empty() ? plan_.file.stem().string() : book_.title});
             ++marked_;
         }
-        writer_->MarkChapter({marked_++ == 0 ? 0 : word.sample, std::move(title)});
+        writer_->MarkChapter({marked_++ == 0 ? 0 : word.sample, std::move(*title)});
     }
     chapterHasWords_ = true;
 }

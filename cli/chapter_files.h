@@ -143,6 +143,8 @@ private:
     void LookAt(speech::TextMark word);
     /** Whether one of the text's own chapters begins at @p word. */
     bool BeginsChapter(const speech::TextMark& word) const;
+    /** Passes the text's own chapters that begin at @p word: the title of the last of them; none where none does. */
+    std::optional<std::string> PassChapters(const speech::TextMark& word);
     /** Whether a chapter ends where @p word, which begins a sentence or not, begins; told each word in order. */
     bool CutsAt(const speech::TextMark& word, bool sentence);
     /** Marks the text's chapters that begin at @p word in the one file. */
